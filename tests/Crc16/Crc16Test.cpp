@@ -1,0 +1,64 @@
+#include "Crc16.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace
+{
+uint16_t BitwiseReference(const uint8_t* Data, size_t Length)
+{
+    uint16_t Crc = 0;
+    for (size_t i = 0; i < Length; ++i)
+    {
+        Crc = static_cast<uint16_t>(Crc ^ (Data[i] << 8));
+        for (int Bit = 0; Bit < 8; ++Bit)
+            Crc = static_cast<uint16_t>((Crc & 0x8000) ? (Crc << 1) ^ 0x1021 : Crc << 1);
+    }
+    return Crc;
+}
+
+std::vector<uint8_t> Pattern(size_t Length)
+{
+    std::vector<uint8_t> Bytes(Length);
+    uint32_t x = 12345;
+    for (auto& b : Bytes)
+    {
+        x = x * 1103515245u + 12345u;
+        b = static_cast<uint8_t>(x >> 16);
+    }
+    return Bytes;
+}
+} // namespace
+
+TEST(Crc16Test, CheckValueOfDigits)
+{
+    const char* Digits = "123456789";
+    EXPECT_EQ(0x31C3, Crc16(reinterpret_cast<const uint8_t*>(Digits), std::strlen(Digits)));
+    EXPECT_EQ(0x0000, Crc16(nullptr, 0));
+}
+
+TEST(Crc16Test, MatchesBitwiseReferenceAtEveryLengthClass)
+{
+    const auto Bytes = Pattern(70001);
+    for (size_t Length : {1u, 2u, 255u, 3071u, 3072u, 3073u, 3083u, 4096u, 70001u})
+    {
+        SCOPED_TRACE(Length);
+        EXPECT_EQ(BitwiseReference(Bytes.data(), Length), Crc16(Bytes.data(), Length));
+    }
+}
+
+TEST(Crc16Test, UpdateAndCombineEqualOnePass)
+{
+    const auto Bytes = Pattern(50000);
+    const uint16_t Whole = Crc16(Bytes.data(), Bytes.size());
+    for (size_t Split : {0u, 1u, 44u, 4999u, 49999u, 50000u})
+    {
+        SCOPED_TRACE(Split);
+        const uint16_t Head = Crc16(Bytes.data(), Split);
+        const uint16_t Tail = Crc16(Bytes.data() + Split, Bytes.size() - Split);
+        EXPECT_EQ(Whole, Crc16Update(Head, Bytes.data() + Split, Bytes.size() - Split));
+        EXPECT_EQ(Whole, Crc16Combine(Head, Tail, Bytes.size() - Split));
+    }
+}
