@@ -1,0 +1,56 @@
+#ifndef COMMON_NETWORK_ISOCKETMASTER_H
+#define COMMON_NETWORK_ISOCKETMASTER_H
+
+#include "NetworkTypes.h"
+
+#include <cstdint>
+
+// The UDP multiplexer both daemons do all their networking through. Single
+// threaded: handlers run inside ProcessSockets on the caller's thread and may
+// call SendTo and GetUDPSocket from there.
+class ISocketMaster
+{
+public:
+    enum : uint32_t
+    {
+        e_Socket_Tx = 1,
+        e_Socket_Rx = 2,
+    };
+
+    class IRxHandler
+    {
+    public:
+        virtual ~IRxHandler() = default;
+        // Called once for each dispatched datagram. Datagram is valid only
+        // during the call. The result is ignored by the socket master.
+        virtual bool OnRx(Datagram_t& Datagram) = 0;
+    };
+
+    virtual ~ISocketMaster() = default;
+
+    // The socket for (Interface.Address, Bind), opened on first request and
+    // kept open for the life of the socket master; Roles (e_Socket_Tx,
+    // e_Socket_Rx) are added to it, never removed. pHandler (not owned, may be
+    // null) is used only with e_Socket_Rx and replaces an earlier handler.
+    // Returns -1 when the socket cannot be bound.
+    virtual int GetUDPSocket(IFDetails_t Interface, IPEndpoint_t Bind, uint32_t Roles, IRxHandler* pHandler) = 0;
+
+    // Waits up to TimeoutSeconds (0: without limit) for datagrams on the
+    // receive sockets and hands them to their handlers; the program's own
+    // transmissions are never handed on.
+    virtual void ProcessSockets(int TimeoutSeconds) = 0;
+
+    // Sends Datagram.Data to Datagram.To through Socket. False when
+    // Datagram.Valid is false or not every byte was sent.
+    virtual bool SendTo(int Socket, Datagram_t& Datagram) = 0;
+
+    // Switches on multicast loopback; false for an unknown socket or one
+    // without the transmit role.
+    virtual bool SetTxLoopback(int Socket) = 0;
+
+    // Detaches pHandler from every socket that delivers to it. The sockets
+    // stay open; what they receive without a handler is read and dropped.
+    virtual void Deregister(IRxHandler* pHandler) = 0;
+};
+
+#endif
