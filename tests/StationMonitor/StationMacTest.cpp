@@ -1,0 +1,137 @@
+#include "fakes/CFakeShellRunner.h"
+#include "FixtureDirectory.h"
+#include "StationMonitor.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+const uint32_t c_Radar = 0xC6336407; // 198.51.100.7
+const std::string c_RadarPing = "ping -c 1 -w 1 198.51.100.7 > /dev/null";
+
+std::string Table(const std::string& Address, const std::string& Mac)
+{
+    return "IP address       HW type     Flags       HW address            Mask     Device\n" + Address +
+           "     0x1         0x2         " + Mac + "     *        wlan0\n";
+}
+
+class StationMacTest : public ::testing::Test
+{
+protected:
+    StationMacTest()
+    {
+        auto pShell = std::make_unique<CFakeShellRunner>();
+        m_pShell = pShell.get();
+        m_Monitor = std::make_unique<CStationMonitor>("", m_ArpPath, std::move(pShell));
+    }
+
+    void WriteArp(const std::string& Content) { m_Dir.Write("arp", Content); }
+    void RemoveArp() { std::filesystem::remove(m_ArpPath); }
+
+    CFixtureDirectory m_Dir;
+    const std::string m_ArpPath = m_Dir / "arp";
+    CFakeShellRunner* m_pShell = nullptr;
+    std::unique_ptr<CStationMonitor> m_Monitor;
+};
+
+TEST_F(StationMacTest, AddressInArpTableIsFoundWithoutPingAndCached)
+{
+    WriteArp(Table("198.51.100.7", "02:1a:2b:3c:4d:5e"));
+    EXPECT_EQ(m_Monitor->GetStationMac(c_Radar), "02:1a:2b:3c:4d:5e");
+
+    // Neither the table (gone, then changed) nor a ping is consulted again.
+    RemoveArp();
+    EXPECT_EQ(m_Monitor->GetStationMac(c_Radar), "02:1a:2b:3c:4d:5e");
+    WriteArp(Table("198.51.100.7", "02:99:99:99:99:99"));
+    EXPECT_EQ(m_Monitor->GetStationMac(c_Radar), "02:1a:2b:3c:4d:5e");
+    EXPECT_TRUE(m_pShell->Commands.empty());
+}
+
+TEST_F(StationMacTest, ArpMissPingsOnceThenReadsTheTableAgainAndCaches)
+{
+    WriteArp(Table("198.51.100.8", "02:00:00:00:00:08"));
+    m_pShell->OnRun = [this](const std::string&) { WriteArp(Table("198.51.100.7", "02:00:00:00:00:07")); };
+
+    EXPECT_EQ(m_Monitor->GetStationMac(c_Radar), "02:00:00:00:00:07");
+    EXPECT_EQ(m_pShell->Commands, std::vector<std::string>{c_RadarPing});
+
+    RemoveArp();
+    EXPECT_EQ(m_Monitor->GetStationMac(c_Radar), "02:00:00:00:00:07");
+    EXPECT_EQ(m_pShell->Commands.size(), 1u);
+}
+
+TEST_F(StationMacTest, UnresolvedAddressIsNotCachedAndPingsAtEveryCall)
+{
+    WriteArp(Table("198.51.100.8", "02:00:00:00:00:08"));
+    EXPECT_EQ(m_Monitor->GetStationMac(c_Radar), "");
+    EXPECT_EQ(m_Monitor->GetStationMac(c_Radar), "");
+    EXPECT_EQ(m_pShell->Commands, (std::vector<std::string>{c_RadarPing, c_RadarPing}));
+
+    // Once the kernel knows the address, the table answers without a ping.
+    WriteArp(Table("198.51.100.7", "02:00:00:00:00:07"));
+    EXPECT_EQ(m_Monitor->GetStationMac(c_Radar), "02:00:00:00:00:07");
+    EXPECT_EQ(m_pShell->Commands.size(), 2u);
+}
+
+TEST_F(StationMacTest, MissingArpTablePingsAndGivesEmptyText)
+{
+    EXPECT_EQ(m_Monitor->GetStationMac(c_Radar), "");
+    EXPECT_EQ(m_pShell->Commands, std::vector<std::string>{c_RadarPing});
+}
+
+TEST_F(StationMacTest, IncompleteEntryIsCachedLikeAnyOther)
+{
+    WriteArp(Table("198.51.100.7", "00:00:00:00:00:00"));
+    EXPECT_EQ(m_Monitor->GetStationMac(c_Radar), "00:00:00:00:00:00");
+
+    WriteArp(Table("198.51.100.7", "02:00:00:00:00:07"));
+    EXPECT_EQ(m_Monitor->GetStationMac(c_Radar), "00:00:00:00:00:00");
+    EXPECT_TRUE(m_pShell->Commands.empty());
+}
+
+TEST_F(StationMacTest, CacheKeepsOneMacPerAddress)
+{
+    WriteArp(Table("198.51.100.7", "02:00:00:00:00:07") + "198.51.100.9 0x1 0x2 02:00:00:00:00:09 * wlan0\n");
+    EXPECT_EQ(m_Monitor->GetStationMac(c_Radar), "02:00:00:00:00:07");
+    EXPECT_EQ(m_Monitor->GetStationMac(0xC6336409), "02:00:00:00:00:09");
+
+    RemoveArp();
+    EXPECT_EQ(m_Monitor->GetStationMac(c_Radar), "02:00:00:00:00:07");
+    EXPECT_EQ(m_Monitor->GetStationMac(0xC6336409), "02:00:00:00:00:09");
+    EXPECT_EQ(m_Monitor->GetStationMac(0xC633640A), "");
+    EXPECT_EQ(m_pShell->Commands, std::vector<std::string>{"ping -c 1 -w 1 198.51.100.10 > /dev/null"});
+}
+
+TEST_F(StationMacTest, AddressIsLookedUpAndPingedInDottedFormFirstOctetFirst)
+{
+    const struct
+    {
+        uint32_t Address;
+        std::string Dotted;
+    } Cases[] = {
+        {0x00000000, "0.0.0.0"},
+        {0xFFFFFFFF, "255.255.255.255"},
+        {0xC0A80105, "192.168.1.5"},
+        {0x0A800017, "10.128.0.23"},
+    };
+    for (const auto& Case : Cases)
+    {
+        SCOPED_TRACE(Case.Dotted);
+        m_pShell->Commands.clear();
+        WriteArp("");
+        EXPECT_EQ(m_Monitor->GetStationMac(Case.Address), "");
+        EXPECT_EQ(m_pShell->Commands, std::vector<std::string>{"ping -c 1 -w 1 " + Case.Dotted + " > /dev/null"});
+
+        WriteArp(Table(Case.Dotted, "02:00:00:00:00:01"));
+        EXPECT_EQ(m_Monitor->GetStationMac(Case.Address), "02:00:00:00:00:01");
+    }
+}
+
+} // namespace
