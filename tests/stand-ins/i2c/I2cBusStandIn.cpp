@@ -61,7 +61,8 @@ int OpenBus()
 
 mode_t ModeArgument(int Flags, va_list Arguments)
 {
-    return (Flags & (O_CREAT | O_TMPFILE)) ? static_cast<mode_t>(va_arg(Arguments, unsigned)) : 0;
+    const bool bNeedsMode = (Flags & O_CREAT) != 0 || (Flags & O_TMPFILE) == O_TMPFILE;
+    return bNeedsMode ? static_cast<mode_t>(va_arg(Arguments, unsigned)) : 0;
 }
 
 long Finish(CEmulatedI2cBus& Bus, long Result)
