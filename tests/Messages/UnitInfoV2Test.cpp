@@ -233,3 +233,9 @@ TEST(UnitInfoV2Test, RelayLeavesMessagesWithoutAddressRecordAlone)
     std::vector<uint8_t> Empty;
     EXPECT_FALSE(UnitInfoV2::RewriteAddressRecord(Empty, c_Wired, 6001));
 }
+
+TEST(UnitInfoV2Test, AddressRecordBeforeTheFixedPartIsAContractBreach)
+{
+    Message Msg;
+    EXPECT_DEATH(UnitInfoV2::SetAddressRecord(Msg, c_Wired, 5190), "src/Common/Messages/UnitInfoV2:[0-9]+: Assertion");
+}
