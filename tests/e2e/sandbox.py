@@ -54,7 +54,8 @@ DEV_LINKS = {"fd": "/proc/self/fd", "stdin": "/proc/self/fd/0", "stdout": "/proc
 
 def bin_dir():
     """Where the programs under test are: $VEX_BIN_DIR, else the native build."""
-    return os.path.abspath(os.environ.get("VEX_BIN_DIR") or os.path.join(HERE, "..", "..", "build", "bin"))
+    default = os.path.join(HERE, "..", "..", "build", "bin")
+    return os.path.abspath(os.environ.get("VEX_BIN_DIR") or default)
 
 
 def real_paths(name):
