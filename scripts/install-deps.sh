@@ -9,7 +9,7 @@ packages=(
     catch
     valgrind
     g++-mips-linux-gnu qemu-user-static
-    iproute2 iputils-ping wget socat python3 procps time util-linux
+    iproute2 iputils-ping wget socat python3 procps time util-linux mount bsdutils
 )
 
 missing=()
