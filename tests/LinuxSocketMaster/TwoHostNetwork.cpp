@@ -30,6 +30,10 @@ const char* const c_HostB =
     " && ip addr add 192.0.2.2/24 dev eth1"
     " && ip addr add 198.51.100.2/24 dev wlan0"
     " && ip link set eth1 up && ip link set wlan0 up";
+
+const char* const c_WaitForLinks =
+    "n=0; until ip -o link show dev eth1 | grep -q 'state UP' && ip -o link show dev wlan0 | grep -q 'state UP';"
+    " do n=$((n + 1)); [ $n -le 200 ] || exit 1; sleep 0.05; done";
 } // namespace
 
 TwoHostNetwork::TwoHostNetwork()
@@ -56,6 +60,10 @@ TwoHostNetwork::TwoHostNetwork()
         }
         Run(e_HostA, HostA);
         Run(e_HostB, c_HostB);
+        // Until the system has finished bringing a link up, it silently
+        // drops what is sent over it.
+        Run(e_HostA, c_WaitForLinks);
+        Run(e_HostB, c_WaitForLinks);
         Enter(e_HostA);
     }
     catch (...)
