@@ -70,9 +70,15 @@ TEST(SocketMasterTest, MulticastSetupOnlyForMulticastBindAndRequestedRole)
         bool bSelectInterface;
     };
     const Case_t Cases[] = {
-        {c_Group, Rx, true, false},      {c_Group, Tx, false, true},      {c_Group, Both, true, true},
-        {0xE0000000, Both, true, true},  {0xEFFFFFFF, Both, true, true},  {0xDFFFFFFF, Both, false, false},
-        {0xF0000000, Both, false, false}, {c_Eth1Address, Both, false, false}, {0, Both, false, false},
+        {c_Group, Rx, true, false},
+        {c_Group, Tx, false, true},
+        {c_Group, Both, true, true},
+        {0xE0000000, Both, true, true},
+        {0xEFFFFFFF, Both, true, true},
+        {0xDFFFFFFF, Both, false, false},
+        {0xF0000000, Both, false, false},
+        {c_Eth1Address, Both, false, false},
+        {0, Both, false, false},
     };
     for (const Case_t& Case : Cases)
     {
