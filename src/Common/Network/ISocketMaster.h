@@ -37,7 +37,9 @@ public:
 
     // Waits up to TimeoutSeconds (0: without limit) for datagrams on the
     // receive sockets and hands them to their handlers; the program's own
-    // transmissions are never handed on.
+    // transmissions are never handed on. Datagrams are delivered whole. Reads
+    // never block, and at most 100 datagrams of one socket are read per call;
+    // the rest stay queued, unread, for the next call.
     virtual void ProcessSockets(int TimeoutSeconds) = 0;
 
     // Sends Datagram.Data to Datagram.To through Socket. False when

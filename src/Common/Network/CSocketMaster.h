@@ -1,0 +1,84 @@
+#ifndef COMMON_NETWORK_CSOCKETMASTER_H
+#define COMMON_NETWORK_CSOCKETMASTER_H
+
+#include "ISocketMaster.h"
+
+#include <cstdint>
+#include <set>
+#include <vector>
+
+// The portable half of the socket master: socket records, roles, own-endpoint
+// filtering and dispatch. Everything that touches the operating system goes
+// through the ten primitives below, which a platform class implements.
+//
+// Diagnostics go to standard output, gated by the verbosity level given at
+// construction (0: silent).
+class CSocketMaster : public ISocketMaster
+{
+public:
+    // At most this many datagrams of one socket are read in one pass of
+    // ProcessSockets; the rest stay queued for the next pass.
+    static constexpr int c_MaxReadsPerPass = 100;
+
+    explicit CSocketMaster(int Verbosity);
+    ~CSocketMaster() override = default;
+
+    CSocketMaster(const CSocketMaster&) = delete;
+    CSocketMaster& operator=(const CSocketMaster&) = delete;
+
+    int GetUDPSocket(IFDetails_t Interface, IPEndpoint_t Bind, uint32_t Roles, IRxHandler* pHandler) override;
+    void ProcessSockets(int TimeoutSeconds) override;
+    bool SendTo(int Socket, Datagram_t& Datagram) override;
+    bool SetTxLoopback(int Socket) override;
+    void Deregister(IRxHandler* pHandler) override;
+
+protected:
+    // The primitives. Addresses and ports are host-order numbers; "true" means
+    // the operating system did what was asked.
+
+    // A new IPv4 UDP socket; negative on failure.
+    virtual int CreateSocket() = 0;
+    virtual bool BindSocket(int Socket, uint32_t Address, uint16_t Port) = 0;
+    virtual void CloseSocket(int Socket) = 0;
+    // Joins GroupAddress on the interface that owns InterfaceAddress.
+    virtual bool JoinGroup(int Socket, uint32_t InterfaceAddress, uint32_t GroupAddress) = 0;
+    // Sends the socket's multicast through the interface that owns
+    // InterfaceAddress.
+    virtual bool SetMulticastIF(int Socket, uint32_t InterfaceAddress) = 0;
+    // Waits until at least one socket of Sockets is readable, at most
+    // TimeoutSeconds whole seconds (0: without limit; negative: no wait).
+    // True: Sockets is reduced to the readable ones. False (timeout, error):
+    // Sockets is unchanged.
+    virtual bool WaitForSockets(std::set<int>& Sockets, int TimeoutSeconds) = 0;
+    // Reads one waiting datagram without blocking, whole, into Datagram: Data
+    // becomes the payload, From the source, Valid true; To is left alone.
+    // False when nothing could be read (queue empty, error) or the datagram
+    // was empty; that ends the socket's pass.
+    virtual bool ReceiveFrom(int Socket, Datagram_t& Datagram) = 0;
+    // Sends all of Datagram.Data to Datagram.To; true if every byte went.
+    virtual bool SendDatagram(int Socket, const Datagram_t& Datagram) = 0;
+    // Multicast sent through the socket is also delivered on this host.
+    virtual bool EnableTxLoopback(int Socket) = 0;
+    virtual bool SetReuseAddr(int Socket) = 0;
+
+private:
+    struct SocketRecord_t
+    {
+        IFDetails_t Interface;
+        IPEndpoint_t Bind;
+        IRxHandler* RxHandler = nullptr; // not owned
+        uint32_t Roles = 0;
+        int Socket = -1;
+    };
+
+    SocketRecord_t* FindRecord(int Socket);
+    SocketRecord_t* FindRecord(uint32_t InterfaceAddress, const IPEndpoint_t& Bind);
+    int OpenSocket(const IFDetails_t& Interface, const IPEndpoint_t& Bind);
+    void ReadSocket(int Socket);
+
+    const int m_Verbosity;
+    std::vector<SocketRecord_t> m_Sockets;
+    std::set<IPEndpoint_t> m_OwnEndpoints;
+};
+
+#endif
