@@ -1,0 +1,170 @@
+#ifndef T6MANAGER_CFGMANAGER_H
+#define T6MANAGER_CFGMANAGER_H
+
+#include "I2CEEPROMDriver.h"
+#include "II2CDrv.h"
+#include "INVMDevice.h"
+#include "IShell.h"
+#include "ISysLog.h"
+#include "Options.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace DataStore
+{
+class IDataStore;
+}
+class CFileNVMDevice;
+class CGuardedNVMDevice;
+class CMemoryNVMDevice;
+
+// The manager's link to the operating system's configuration, and the owner
+// of its data store.
+//
+// It changes the OpenWrt configuration only through uci and the OpenWrt
+// scripts, run through its shell (GetShell(), which the rest of the manager
+// uses too), and reads that configuration afresh at every call. Its jobs: the
+// wired LAN static or DHCP as the stored LAN settings say (CheckNetwork); the
+// Wi-Fi SSID and key named after the stored serial numbers, or the fail-safe
+// network when none is stored (CheckConfig, Reconfigure); the bridge service
+// stopped and started around Wi-Fi changes.
+//
+// Every operation blocks: one with restarts takes more than 11 seconds of
+// waits. Single-threaded use only.
+//
+// The operations that the manager object calls are virtual, so that its tests
+// can put a recording fake in this object's place (see the second
+// constructor).
+class CfgManager
+{
+public:
+    // SSID types, the same codes the protocol uses for serial-number types.
+    enum SsidType_T
+    {
+        e_Ssid_Other = 0,
+        e_Ssid_TLA = 2,
+        e_Ssid_PSU = 4
+    };
+
+    // The daemon's configuration manager. Builds the data store before it
+    // returns (see _InitDataStore): afterwards GetDataStore() is never null.
+    //   pI2cDrv: the I2C bus, borrowed; null means there is no usable bus, and
+    //     the unit runs without the EEPROM.
+    //   pOptions: the options record, borrowed, required.
+    //   pWriteProtect: the EEPROM's write-protect line, borrowed; null: no
+    //     line to drive.
+    //   pShell, pLog: borrowed; null: this object makes its own CLinuxShell or
+    //     CLinuxSysLog.
+    //   NVMFileName: the file that holds the device image on a unit without
+    //     the EEPROM.
+    // Every borrowed object must outlive this one.
+    CfgManager(II2CDrv* pI2cDrv, Options_t* pOptions,
+               CI2CEEPROMDriver::IWriteProtectInterface* pWriteProtect = nullptr, IShell* pShell = nullptr,
+               ISysLog* pLog = nullptr, const std::string& NVMFileName = c_NVMFileName);
+
+    // A configuration manager on a ready store (borrowed, required): no
+    // bootstrap, no device touched. For tests, and for fakes that derive from
+    // this class. pShell and pLog as above.
+    CfgManager(DataStore::IDataStore* pDataStore, Options_t* pOptions, IShell* pShell = nullptr,
+               ISysLog* pLog = nullptr);
+
+    // Deletes the store it built without writing pending changes, then the
+    // devices; the file device stores its image once more as it goes.
+    virtual ~CfgManager();
+
+    CfgManager(const CfgManager&) = delete;
+    CfgManager& operator=(const CfgManager&) = delete;
+
+    static const char* const c_NVMFileName; // "/etc/VexT6NVM.bin"
+
+    // The data store; never null. Not owned by the caller.
+    virtual DataStore::IDataStore* GetDataStore();
+    // The shell every command of the manager goes through; never null.
+    virtual IShell* GetShell();
+    // The system log of the manager; never null.
+    virtual ISysLog* GetLog();
+
+    // Makes the Wi-Fi SSID and key agree with the stored serial numbers: the
+    // TLA serial wins over the PSU serial; with neither, the fail-safe
+    // network. An SSID serial of a kind the store lacks is copied into the
+    // store instead (not flushed). NoRestart: change only the uci
+    // configuration, restart nothing.
+    virtual void CheckConfig(bool NoRestart);
+
+    // Makes the LAN protocol, address and netmask agree with the stored LAN
+    // settings (address 0.0.0.0 or 255.255.255.255 means DHCP). NoRestart: no
+    // network restart.
+    virtual void CheckNetwork(bool NoRestart);
+
+    // Sets and commits a new SSID and key. Unless NoRestart, the bridge
+    // service is stopped and the Wi-Fi taken down first, and the Wi-Fi
+    // reloaded and the bridge started again after it (11 seconds of waits).
+    virtual void Reconfigure(const std::string& Ssid, const std::string& Key, bool NoRestart);
+
+    // Run the bridge service's init script with "start" or "stop".
+    virtual void StartBridge();
+    virtual void StopBridge();
+
+    // True when each of the Length characters at Text is a decimal digit; the
+    // empty text is valid. Text may be null only when Length is 0.
+    virtual bool IsSerialValid(const char* Text, size_t Length);
+
+    // The current SSID and key of the configured wireless section; empty
+    // texts when uci has none.
+    void GetWifi(std::string& Ssid, std::string& Key);
+
+    // Splits Ssid into its type and the serial after the prefix: T6Prefix
+    // gives e_Ssid_TLA, else PSUPrefix gives e_Ssid_PSU (true); any other
+    // SSID gives e_Ssid_Other and an empty serial (false).
+    bool ParseSsid(std::string Ssid, int& Type, std::string& Serial);
+
+    // The Wi-Fi key of the SSID Prefix + Serial: the CRC-16 of Serial, then
+    // that of the whole SSID, each as 4 lowercase hexadecimal digits.
+    std::string DeriveKey(const std::string& Prefix, const std::string& Serial);
+
+    // One uci command each. UciGet gives the value up to its first line end,
+    // the empty text for a missing key. Keys are passed as they are; a value
+    // with characters the shell would act on is quoted.
+    std::string UciGet(const std::string& Key);
+    void UciSet(const std::string& Key, const std::string& Value);
+    void UciDelete(const std::string& Key);
+    void UciCommit();
+
+    // GetShell()->RunCommand(Command).
+    std::string RunCommand(const std::string& Command);
+
+private:
+    void _InitDataStore();
+    void _CarryOverFileToEEPROM();
+    DataStore::IDataStore* _CreateStore(CGuardedNVMDevice& Guard);
+    void _DeleteFile();
+    std::string _ReadSerial(uint32_t ObjectId);
+    std::string _WirelessKey(const char* Field) const;
+    void _RunBridgeScript(const char* Action, const char* LogText);
+    bool _Verbose() const { return m_pOptions->Verbose >= 1; }
+
+    DataStore::IDataStore* m_pDataStore;
+    CFileNVMDevice* m_pFileNVMDevice;
+    CI2CEEPROMDriver* m_pEEPROMDriver;
+    INVMDevice* m_pNVMDevice;
+    II2CDrv* m_pI2cDrv;
+    Options_t* m_pOptions;
+
+    bool m_bOwnsDataStore;
+    CI2CEEPROMDriver::IWriteProtectInterface* m_pWriteProtect;
+    std::string m_NVMFileName;
+    // The store's device row points here: it stands between the store and
+    // m_pNVMDevice so that a device that cannot be read is noticed.
+    std::unique_ptr<CGuardedNVMDevice> m_pGuardedDevice;
+    // The blank stand-in used when the chosen device cannot be read.
+    std::unique_ptr<CMemoryNVMDevice> m_pMemoryNVMDevice;
+    std::unique_ptr<IShell> m_pOwnShell;
+    IShell* m_pShell;
+    std::unique_ptr<ISysLog> m_pOwnLog;
+    ISysLog* m_pLog;
+};
+
+#endif
