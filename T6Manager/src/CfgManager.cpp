@@ -1,0 +1,345 @@
+#include "CfgManager.h"
+
+#include "Crc16.h"
+#include "FileNVMDevice.h"
+#include "GuardedNVMDevice.h"
+#include "IDataStore.h"
+#include "LinuxShell.h"
+#include "LinuxSysLog.h"
+#include "ManagerDataStore.h"
+#include "MemoryNVMDevice.h"
+#include "ShellQuote.h"
+#include "VexAssert.h"
+
+#include <cstdio>
+#include <iostream>
+
+namespace
+{
+const char* const c_Source = "src/CfgManager";
+
+std::string DottedQuad(const uint8_t* pOctets)
+{
+    char Text[16];
+    std::snprintf(Text, sizeof Text, "%u.%u.%u.%u", static_cast<unsigned>(pOctets[0]),
+                  static_cast<unsigned>(pOctets[1]), static_cast<unsigned>(pOctets[2]),
+                  static_cast<unsigned>(pOctets[3]));
+    return Text;
+}
+} // namespace
+
+const char* const CfgManager::c_NVMFileName = "/etc/VexT6NVM.bin";
+
+CfgManager::CfgManager(II2CDrv* pI2cDrv, Options_t* pOptions,
+                       CI2CEEPROMDriver::IWriteProtectInterface* pWriteProtect, IShell* pShell, ISysLog* pLog,
+                       const std::string& NVMFileName)
+    : m_pDataStore(nullptr),
+      m_pFileNVMDevice(nullptr),
+      m_pEEPROMDriver(nullptr),
+      m_pNVMDevice(nullptr),
+      m_pI2cDrv(pI2cDrv),
+      m_pOptions(pOptions),
+      m_bOwnsDataStore(true),
+      m_pWriteProtect(pWriteProtect),
+      m_NVMFileName(NVMFileName),
+      m_pOwnShell(pShell ? nullptr : new CLinuxShell),
+      m_pShell(pShell ? pShell : m_pOwnShell.get()),
+      m_pOwnLog(pLog ? nullptr : new CLinuxSysLog),
+      m_pLog(pLog ? pLog : m_pOwnLog.get())
+{
+    VEX_ASSERT(m_pOptions, c_Source);
+    _InitDataStore();
+}
+
+CfgManager::CfgManager(DataStore::IDataStore* pDataStore, Options_t* pOptions, IShell* pShell, ISysLog* pLog)
+    : m_pDataStore(pDataStore),
+      m_pFileNVMDevice(nullptr),
+      m_pEEPROMDriver(nullptr),
+      m_pNVMDevice(nullptr),
+      m_pI2cDrv(nullptr),
+      m_pOptions(pOptions),
+      m_bOwnsDataStore(false),
+      m_pWriteProtect(nullptr),
+      m_pOwnShell(pShell ? nullptr : new CLinuxShell),
+      m_pShell(pShell ? pShell : m_pOwnShell.get()),
+      m_pOwnLog(pLog ? nullptr : new CLinuxSysLog),
+      m_pLog(pLog ? pLog : m_pOwnLog.get())
+{
+    VEX_ASSERT(m_pDataStore, c_Source);
+    VEX_ASSERT(m_pOptions, c_Source);
+}
+
+DataStore::IDataStore* CfgManager::GetDataStore()
+{
+    return m_pDataStore;
+}
+
+IShell* CfgManager::GetShell()
+{
+    return m_pShell;
+}
+
+ISysLog* CfgManager::GetLog()
+{
+    return m_pLog;
+}
+
+std::string CfgManager::RunCommand(const std::string& Command)
+{
+    return m_pShell->RunCommand(Command);
+}
+
+std::string CfgManager::UciGet(const std::string& Key)
+{
+    const std::string Output = RunCommand("uci get " + Key);
+    return Output.substr(0, Output.find_first_of("\r\n"));
+}
+
+void CfgManager::UciSet(const std::string& Key, const std::string& Value)
+{
+    RunCommand("uci set " + Key + "=" + ShellWord(Value));
+}
+
+void CfgManager::UciDelete(const std::string& Key)
+{
+    RunCommand("uci delete " + Key);
+}
+
+void CfgManager::UciCommit()
+{
+    RunCommand("uci commit");
+}
+
+void CfgManager::_RunBridgeScript(const char* Action, const char* LogText)
+{
+    m_pLog->Log(ISysLog::e_Log_Notice, "%s", LogText);
+    RunCommand(ShellWord(m_pOptions->RBInit) + " " + Action);
+}
+
+void CfgManager::StartBridge()
+{
+    _RunBridgeScript("start", "Starting Skerrylink");
+}
+
+void CfgManager::StopBridge()
+{
+    _RunBridgeScript("stop", "Stopping Skerrylink");
+}
+
+std::string CfgManager::_WirelessKey(const char* Field) const
+{
+    return "wireless." + m_pOptions->WlanCfgName + "." + Field;
+}
+
+void CfgManager::GetWifi(std::string& Ssid, std::string& Key)
+{
+    Ssid = UciGet(_WirelessKey("ssid"));
+    Key = UciGet(_WirelessKey("key"));
+}
+
+bool CfgManager::ParseSsid(std::string Ssid, int& Type, std::string& Serial)
+{
+    Type = e_Ssid_Other;
+    Serial.clear();
+    const std::string* const Prefixes[] = {&m_pOptions->T6Prefix, &m_pOptions->PSUPrefix};
+    const int Types[] = {e_Ssid_TLA, e_Ssid_PSU};
+    for (size_t i = 0; i < 2; ++i)
+    {
+        const std::string& Prefix = *Prefixes[i];
+        if (Ssid.size() >= Prefix.size() && Ssid.compare(0, Prefix.size(), Prefix) == 0)
+        {
+            Type = Types[i];
+            Serial = Ssid.substr(Prefix.size());
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CfgManager::IsSerialValid(const char* Text, size_t Length)
+{
+    VEX_ASSERT(Text != nullptr || Length == 0, c_Source);
+    for (size_t i = 0; i < Length; ++i)
+    {
+        if (Text[i] < '0' || Text[i] > '9')
+        {
+            if (_Verbose())
+                std::cout << "SN Invalidated By: 0x" << std::hex << static_cast<unsigned>(static_cast<uint8_t>(Text[i]))
+                          << " @ " << i << std::dec << std::endl;
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string CfgManager::DeriveKey(const std::string& Prefix, const std::string& Serial)
+{
+    const std::string Ssid = Prefix + Serial;
+    const uint16_t SerialCrc = Crc16(reinterpret_cast<const uint8_t*>(Serial.data()), Serial.size());
+    const uint16_t SsidCrc = Crc16(reinterpret_cast<const uint8_t*>(Ssid.data()), Ssid.size());
+    char Key[9];
+    std::snprintf(Key, sizeof Key, "%04x%04x", static_cast<unsigned>(SerialCrc), static_cast<unsigned>(SsidCrc));
+    if (_Verbose())
+    {
+        std::cout << "Prefix: " << Prefix << " SerialNo: " << Serial << "\n"
+                  << "SSID: " << Ssid << "\n"
+                  << "SN CRC: 0x" << std::hex << SerialCrc << " SSID CRC: 0x" << SsidCrc << std::dec << "\n"
+                  << "Resultant Key: " << Key << std::endl;
+    }
+    return Key;
+}
+
+void CfgManager::Reconfigure(const std::string& Ssid, const std::string& Key, bool NoRestart)
+{
+    m_pLog->Log(ISysLog::e_Log_Notice, "Reconfiguring System to %s with key %s", Ssid.c_str(), Key.c_str());
+    if (_Verbose())
+        std::cout << "Reconfiguring: " << Ssid << " / " << Key << std::endl;
+    if (!NoRestart)
+    {
+        StopBridge();
+        m_pShell->Sleep(1);
+        RunCommand("wifi down");
+    }
+    UciSet(_WirelessKey("ssid"), Ssid);
+    UciSet(_WirelessKey("key"), Key);
+    UciCommit();
+    if (!NoRestart)
+    {
+        RunCommand("wifi reload");
+        RunCommand("wifi");
+        m_pShell->Sleep(10);
+        StartBridge();
+    }
+}
+
+std::string CfgManager::_ReadSerial(uint32_t ObjectId)
+{
+    // One byte more than the object, zeroed, so the text always ends; a
+    // failed read leaves the empty text.
+    char Buffer[ManagerDataStore::c_SerialNumberBytes + 1] = {};
+    m_pDataStore->Read(ObjectId, Buffer, ManagerDataStore::c_SerialNumberBytes, 0);
+    return Buffer;
+}
+
+void CfgManager::CheckConfig(bool NoRestart)
+{
+    std::string Ssid;
+    std::string Key;
+    GetWifi(Ssid, Key);
+    if (_Verbose())
+        std::cout << "System SSID: " << Ssid << " Key: " << Key << std::endl;
+
+    // An SSID of neither form leaves Type 0 and an empty serial, which counts
+    // as valid; the rows below never take it for a serial of either kind.
+    int Type = e_Ssid_Other;
+    std::string SsidSerial;
+    ParseSsid(Ssid, Type, SsidSerial);
+    const bool bSsidValid = IsSerialValid(SsidSerial.c_str(), SsidSerial.size());
+    if (_Verbose())
+        std::cout << "Valid? " << (bSsidValid ? 1 : 0) << " Type: " << Type << " S/N: " << SsidSerial << std::endl;
+
+    const std::string Psu = _ReadSerial(ManagerDataStore::c_Object_PSUSerial);
+    const bool bPsuValid = IsSerialValid(Psu.c_str(), Psu.size());
+    if (_Verbose())
+        std::cout << "DataStore (PSU): " << Psu << std::endl;
+    const std::string Tla = _ReadSerial(ManagerDataStore::c_Object_TLASerial);
+    const bool bTlaValid = IsSerialValid(Tla.c_str(), Tla.size());
+    if (_Verbose())
+        std::cout << "DataStore (TLA): " << Tla << std::endl;
+
+    const std::string& T6Prefix = m_pOptions->T6Prefix;
+    const std::string& PSUPrefix = m_pOptions->PSUPrefix;
+    if (bTlaValid && Type == e_Ssid_TLA && SsidSerial == Tla)
+        m_pLog->Log(ISysLog::e_Log_Debug, "CheckConfig - All Good.");
+    else if (bTlaValid)
+    {
+        m_pLog->Log(ISysLog::e_Log_Debug, "CheckConfig - Reconfigure to Datastore TLA.");
+        Reconfigure(T6Prefix + Tla, DeriveKey(T6Prefix, Tla), NoRestart);
+    }
+    else if (bSsidValid && Type == e_Ssid_TLA)
+    {
+        // The store takes only a whole serial number: a shorter one is refused
+        // and tried again at the next check.
+        m_pLog->Log(ISysLog::e_Log_Debug, "CheckConfig - Config->DataStore TLA.");
+        m_pDataStore->Write(ManagerDataStore::c_Object_TLASerial, SsidSerial.data(), SsidSerial.size(), 0);
+    }
+    else if (bPsuValid && Type == e_Ssid_PSU && SsidSerial == Psu)
+        m_pLog->Log(ISysLog::e_Log_Debug, "CheckConfig - No Change - PSU.");
+    else if (bPsuValid)
+    {
+        m_pLog->Log(ISysLog::e_Log_Debug, "CheckConfig - Reconfigure to DataStore PSU.");
+        Reconfigure(PSUPrefix + Psu, DeriveKey(PSUPrefix, Psu), NoRestart);
+    }
+    else if (bSsidValid && Type == e_Ssid_PSU)
+    {
+        m_pLog->Log(ISysLog::e_Log_Debug, "CheckConfig - Config->DataStore PSU.");
+        m_pDataStore->Write(ManagerDataStore::c_Object_PSUSerial, SsidSerial.data(), SsidSerial.size(), 0);
+    }
+    else
+    {
+        m_pLog->Log(ISysLog::e_Log_Debug, "CheckConfig - Go To Fallback.");
+        Reconfigure(m_pOptions->FailsafeSSID, m_pOptions->FailsafeKey, NoRestart);
+    }
+}
+
+void CfgManager::CheckNetwork(bool NoRestart)
+{
+    const bool bVerbose = _Verbose();
+    const std::string Proto = UciGet("network.lan.proto");
+    if (bVerbose)
+        std::cout << "network.lan.proto=" << Proto << std::endl;
+    const bool bStatic = Proto == "static";
+    std::string CurrentIp;
+    std::string CurrentMask;
+    if (bStatic)
+    {
+        CurrentIp = UciGet("network.lan.ipaddr");
+        CurrentMask = UciGet("network.lan.netmask");
+        if (bVerbose)
+            std::cout << "Currently static Ip: " << CurrentIp << " mask: " << CurrentMask << std::endl;
+    }
+    else if (bVerbose)
+        std::cout << "Currently dhcp" << std::endl;
+
+    // An unreadable object counts as all zeros, which asks for DHCP.
+    uint8_t Settings[ManagerDataStore::c_LanSettingsBytes] = {};
+    m_pDataStore->Read(ManagerDataStore::c_Object_LanSettings, Settings, sizeof Settings, 0);
+    const std::string Address = DottedQuad(Settings);
+    const std::string Mask = DottedQuad(Settings + 4);
+
+    if (Address == "0.0.0.0" || Address == "255.255.255.255")
+    {
+        if (bVerbose)
+            std::cout << "NVM Requires DHCP..." << std::endl;
+        if (!bStatic)
+        {
+            if (bVerbose)
+                std::cout << "...Already in DHCP" << std::endl;
+            return;
+        }
+        if (bVerbose)
+            std::cout << "...Reconfiguring to DHCP" << std::endl;
+        UciSet("network.lan.proto", "dhcp");
+        UciDelete("network.lan.ipaddr");
+        UciDelete("network.lan.netmask");
+    }
+    else
+    {
+        if (bVerbose)
+            std::cout << "NVM Requires static ip: " << Address << " mask: " << Mask << " ..." << std::endl;
+        if (bStatic && Address == CurrentIp && Mask == CurrentMask)
+        {
+            if (bVerbose)
+                std::cout << "...Current config matches" << std::endl;
+            return;
+        }
+        if (bVerbose)
+            std::cout << "...Reconfiguring" << std::endl;
+        UciSet("network.lan.proto", "static");
+        UciSet("network.lan.ipaddr", Address);
+        UciSet("network.lan.netmask", Mask);
+    }
+    UciCommit();
+    if (!NoRestart)
+        RunCommand("/etc/init.d/network restart");
+}

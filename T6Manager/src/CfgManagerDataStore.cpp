@@ -1,0 +1,156 @@
+// The configuration manager's data store: which device holds it, the
+// hand-over of a file image to the EEPROM, and what happens when a device
+// fails.
+#include "CfgManager.h"
+
+#include "FileNVMDevice.h"
+#include "GuardedNVMDevice.h"
+#include "IDataStore.h"
+#include "ManagerDataStore.h"
+#include "MemoryNVMDevice.h"
+#include "ShellQuote.h"
+#include "VexAssert.h"
+
+#include <vector>
+
+namespace
+{
+const char* const c_Source = "src/CfgManager";
+} // namespace
+
+using namespace ManagerDataStore;
+
+CfgManager::~CfgManager()
+{
+    if (m_bOwnsDataStore)
+        delete m_pDataStore;
+    m_pDataStore = nullptr;
+    m_pNVMDevice = nullptr;
+    delete m_pFileNVMDevice;
+    m_pFileNVMDevice = nullptr;
+    delete m_pEEPROMDriver;
+    m_pEEPROMDriver = nullptr;
+}
+
+DataStore::IDataStore* CfgManager::_CreateStore(CGuardedNVMDevice& Guard)
+{
+    const DataStore::NVMDevice_T Device = {c_NVMDeviceID, &Guard, c_NVMDeviceSizeBytes, c_UnprotectedSizeBytes};
+    DataStore::IDataStore* pStore =
+        DataStore::CreateIDataStore(c_DataStoreVersion, ObjectTable(), {&Device, sizeof Device}, DefaultsTable());
+    if (Guard.ReadFailed())
+    {
+        // The store took the device for blank, and the guard kept that blank
+        // image off the device; a store that does not hold the device's data
+        // is of no use.
+        delete pStore;
+        return nullptr;
+    }
+    return pStore;
+}
+
+void CfgManager::_DeleteFile()
+{
+    RunCommand("rm " + ShellWord(m_NVMFileName));
+}
+
+void CfgManager::_CarryOverFileToEEPROM()
+{
+    m_pLog->Log(ISysLog::e_Log_Info, "Building Eeprom Data From File...");
+    CGuardedNVMDevice FileGuard(m_pFileNVMDevice);
+    CGuardedNVMDevice EEPROMGuard(m_pEEPROMDriver);
+    std::unique_ptr<DataStore::IDataStore> pFileStore(_CreateStore(FileGuard));
+    std::unique_ptr<DataStore::IDataStore> pEEPROMStore(_CreateStore(EEPROMGuard));
+    if (!pFileStore || !pEEPROMStore)
+    {
+        m_pLog->Log(ISysLog::e_Log_Error, "Cannot read the %s: %s kept for the next start.",
+                    pFileStore ? "EEPROM" : "NVM file", m_NVMFileName.c_str());
+        return;
+    }
+
+    for (const uint32_t ObjectId : c_CarryOverObjects)
+    {
+        std::vector<uint8_t> Buffer(pFileStore->GetObjectSize(ObjectId), 0);
+        if (pFileStore->Read(ObjectId, Buffer.data(), Buffer.size(), 0) == DataStore::e_Result_Success)
+            pEEPROMStore->Write(ObjectId, Buffer.data(), Buffer.size(), 0);
+    }
+    pEEPROMStore->Process();
+    pFileStore.reset();
+    pEEPROMStore->Process();
+    pEEPROMStore.reset();
+
+    if (EEPROMGuard.WriteFailed())
+    {
+        // What did not reach the EEPROM is still in the file: the hand-over
+        // runs again at the next start.
+        m_pLog->Log(ISysLog::e_Log_Error, "Writing the EEPROM failed: %s kept for the next start.",
+                    m_NVMFileName.c_str());
+        return;
+    }
+    delete m_pFileNVMDevice;
+    m_pFileNVMDevice = nullptr;
+    _DeleteFile();
+    m_pLog->Log(ISysLog::e_Log_Info, "Done Building Eeprom Data from file.");
+}
+
+void CfgManager::_InitDataStore()
+{
+    m_pLog->Log(ISysLog::e_Log_Debug, "_InitDataStore() Start");
+
+    m_pFileNVMDevice = new CFileNVMDevice(m_NVMFileName, c_NVMDeviceSizeBytes);
+    if (!m_pFileNVMDevice->IsLoaded())
+    {
+        delete m_pFileNVMDevice;
+        m_pFileNVMDevice = nullptr;
+        _DeleteFile();
+    }
+
+    if (m_pI2cDrv == nullptr)
+        m_pLog->Log(ISysLog::e_Log_Info, "No I2C bus: running without the EEPROM.");
+    else if (m_pI2cDrv->Probe(c_EEPROMI2CAddress) == II2CDrv::e_I2C_Success)
+    {
+        if (m_pWriteProtect)
+            m_pWriteProtect->EnableWriteProtect();
+        m_pEEPROMDriver = new CI2CEEPROMDriver(m_pI2cDrv, c_EEPROMI2CAddress, c_NVMDeviceSizeBytes, m_pWriteProtect);
+    }
+
+    if (m_pEEPROMDriver && m_pFileNVMDevice)
+        _CarryOverFileToEEPROM();
+
+    if (m_pEEPROMDriver)
+    {
+        m_pLog->Log(ISysLog::e_Log_Info, "EEPROM Storage Enabled.");
+        m_pNVMDevice = m_pEEPROMDriver;
+    }
+    else if (m_pFileNVMDevice)
+    {
+        m_pLog->Log(ISysLog::e_Log_Info, "Using File-based Persistent Storage!");
+        m_pNVMDevice = m_pFileNVMDevice;
+    }
+    else
+    {
+        // A unit without the EEPROM that lost its file, or a first start: a
+        // new file, which the store fills with its defaults.
+        m_pLog->Log(ISysLog::e_Log_Notice, "No EEPROM and no %s: the module starts blank, with a new file store.",
+                    m_NVMFileName.c_str());
+        m_pFileNVMDevice = new CFileNVMDevice(m_NVMFileName, c_NVMDeviceSizeBytes);
+        m_pNVMDevice = m_pFileNVMDevice;
+    }
+
+    m_pGuardedDevice.reset(new CGuardedNVMDevice(m_pNVMDevice));
+    m_pDataStore = _CreateStore(*m_pGuardedDevice);
+    if (m_pDataStore == nullptr)
+    {
+        // Keep announcing and answering, so that a service tool can still
+        // reach the module; the device keeps its data for a later start.
+        m_pLog->Log(ISysLog::e_Log_Error,
+                    "Cannot read the %s: going on with a blank data store in memory, nothing will be kept.",
+                    m_pNVMDevice == m_pEEPROMDriver ? "EEPROM" : "NVM file");
+        m_pMemoryNVMDevice.reset(new CMemoryNVMDevice(c_NVMDeviceSizeBytes));
+        m_pNVMDevice = m_pMemoryNVMDevice.get();
+        m_pGuardedDevice.reset(new CGuardedNVMDevice(m_pNVMDevice));
+        m_pDataStore = _CreateStore(*m_pGuardedDevice);
+        VEX_ASSERT(m_pDataStore, c_Source);
+    }
+
+    m_pLog->Log(ISysLog::e_Log_Debug, "_InitDataStore() Done");
+}

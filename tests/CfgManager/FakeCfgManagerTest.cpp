@@ -1,0 +1,39 @@
+#include "ManagerDataStore.h"
+#include "fakes/FakeCfgManager.h"
+#include "fakes/FakeDataStore.h"
+#include "fakes/FakeShell.h"
+#include "fakes/FakeSysLog.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+TEST(FakeCfgManagerTest, RecordsCallsAndRunsNothing)
+{
+    CFakeDataStore Store(ManagerDataStore::c_Objects, ManagerDataStore::c_ObjectCount);
+    Options_t Options;
+    CFakeShell Shell;
+    CFakeSysLog Log;
+    std::vector<std::string> Timeline;
+    CFakeCfgManager Manager(&Store, &Options, &Shell, &Log);
+    Manager.pTimeline = &Timeline;
+    CfgManager& AsManager = Manager;
+
+    AsManager.CheckConfig(false);
+    AsManager.CheckNetwork(true);
+    AsManager.Reconfigure("Ssid", "Key", false);
+    AsManager.StartBridge();
+    AsManager.StopBridge();
+
+    const std::vector<std::string> Expected = {"CheckConfig(false)", "CheckNetwork(true)",
+                                               "Reconfigure(Ssid, Key, false)", "StartBridge()", "StopBridge()"};
+    EXPECT_EQ(Expected, Manager.Calls);
+    EXPECT_EQ(Expected, Timeline);
+    EXPECT_TRUE(Shell.Events.empty());
+    EXPECT_TRUE(Store.Events.empty());
+    EXPECT_EQ(&Store, AsManager.GetDataStore());
+    EXPECT_EQ(&Shell, AsManager.GetShell());
+    EXPECT_EQ(&Log, AsManager.GetLog());
+    EXPECT_TRUE(AsManager.IsSerialValid("12345678", 8));
+}
