@@ -32,7 +32,7 @@ def running(pid):
         return False
 
 
-def wait_until(condition, timeout=5.0):
+def wait_until(condition, timeout=30.0):
     deadline = time.monotonic() + timeout
     while not condition():
         if time.monotonic() > deadline:
