@@ -30,8 +30,8 @@ int64_t MillisecondsBetween(const TimeOfDay_t& Earlier, const TimeOfDay_t& Later
 }
 
 // The sensor's 14-bit value sits in the upper bits of its two bytes, first
-// byte high; single precision keeps the reported figures those of the units
-// already in the field.
+// byte high. The product is taken in single precision: the reported figures
+// depend on it.
 uint32_t ScaleSensorValue(uint8_t High, uint8_t Low)
 {
     const uint16_t Raw = static_cast<uint16_t>((High << 8) | Low);
