@@ -41,12 +41,14 @@ TEST(Crc16Test, CheckValueOfDigits)
 
 TEST(Crc16Test, MatchesBitwiseReferenceAtEveryLengthClass)
 {
-    const auto Bytes = Pattern(70001);
-    for (size_t Length : {1u, 2u, 255u, 3071u, 3072u, 3073u, 3083u, 4096u, 70001u})
-    {
-        SCOPED_TRACE(Length);
-        EXPECT_EQ(BitwiseReference(Bytes.data(), Length), Crc16(Bytes.data(), Length));
-    }
+    const auto Bytes = Pattern(150001);
+    for (size_t Length : {1u, 2u, 7u, 8u, 9u, 255u, 3071u, 3072u, 3073u, 3083u, 4096u, 49151u, 49152u, 49153u,
+                          70001u, 98304u, 98311u, 150000u})
+        for (size_t Start : {0u, 1u})
+        {
+            SCOPED_TRACE(testing::Message() << "length " << Length << ", start " << Start);
+            EXPECT_EQ(BitwiseReference(Bytes.data() + Start, Length), Crc16(Bytes.data() + Start, Length));
+        }
 }
 
 TEST(Crc16Test, UpdateAndCombineEqualOnePass)

@@ -6,7 +6,12 @@ namespace
 {
 constexpr uint16_t c_Polynomial = 0x1021;
 
-constexpr std::array<uint16_t, 256> MakeTable()
+// The table keeps its 256 16-bit entries, each stored with its two bytes
+// swapped, and the CRC register is kept swapped the same way. The byte that
+// selects the next entry is then the register's low byte, so a step is one
+// mask, one load, one shift and one xor, and data can be mixed into the
+// register a whole little-endian word at a time instead of byte by byte.
+constexpr std::array<uint16_t, 256> MakeSwappedTable()
 {
     std::array<uint16_t, 256> Table{};
     for (unsigned n = 0; n < 256; ++n)
@@ -14,23 +19,47 @@ constexpr std::array<uint16_t, 256> MakeTable()
         uint16_t Crc = static_cast<uint16_t>(n << 8);
         for (int Bit = 0; Bit < 8; ++Bit)
             Crc = static_cast<uint16_t>((Crc & 0x8000) ? (Crc << 1) ^ c_Polynomial : Crc << 1);
-        Table[n] = Crc;
+        Table[n] = static_cast<uint16_t>((Crc >> 8) | (Crc << 8));
     }
     return Table;
 }
 
-constexpr std::array<uint16_t, 256> c_Table = MakeTable();
+constexpr std::array<uint16_t, 256> c_SwappedTable = MakeSwappedTable();
 
-inline uint32_t Step(uint32_t Crc, uint8_t Byte)
+inline uint32_t Swap16(uint64_t Value)
 {
-    return ((Crc << 8) & 0xFF00) ^ c_Table[((Crc >> 8) ^ Byte) & 0xFF];
+    return static_cast<uint32_t>(((Value >> 8) & 0xFF) | ((Value & 0xFF) << 8));
 }
 
-uint32_t Bytewise(uint32_t Crc, const uint8_t* Data, size_t Length)
+// Bits above the low 16 of a register hold data bytes not yet stepped in.
+inline uint64_t Step(uint64_t Register)
+{
+    return (Register >> 8) ^ c_SwappedTable[Register & 0xFF];
+}
+
+inline uint64_t LoadLittleEndian64(const uint8_t* p)
+{
+    return static_cast<uint64_t>(p[0]) | static_cast<uint64_t>(p[1]) << 8 | static_cast<uint64_t>(p[2]) << 16 |
+           static_cast<uint64_t>(p[3]) << 24 | static_cast<uint64_t>(p[4]) << 32 | static_cast<uint64_t>(p[5]) << 40 |
+           static_cast<uint64_t>(p[6]) << 48 | static_cast<uint64_t>(p[7]) << 56;
+}
+
+uint64_t Words(uint64_t Register, const uint8_t* Data, size_t Words)
+{
+    for (size_t w = 0; w < Words; ++w, Data += 8)
+    {
+        Register ^= LoadLittleEndian64(Data);
+        for (int i = 0; i < 8; ++i)
+            Register = Step(Register);
+    }
+    return Register;
+}
+
+uint64_t Bytes(uint64_t Register, const uint8_t* Data, size_t Length)
 {
     for (size_t i = 0; i < Length; ++i)
-        Crc = Step(Crc, Data[i]);
-    return Crc;
+        Register = Step(Register ^ Data[i]);
+    return Register;
 }
 
 // a * b mod P over GF(2), both of degree below 16.
@@ -61,12 +90,35 @@ uint32_t ZeroBytesOperator(uint64_t Bytes)
     return Result;
 }
 
-// A single table chain is bound by the latency of its load-and-xor
-// dependency. Running independent chains over separate stretches of the
-// buffer keeps the table in its 256-entry form and lets the processor overlap
-// them; the stretch CRCs are then joined by linearity.
+// One table chain is bound by the latency of its load-and-xor dependency.
+// A block is cut into stretches of a fixed size, one independent chain per
+// stretch, stepped in lockstep so the processor overlaps them; the fixed size
+// lets every stretch be addressed from one pointer, which keeps all chains in
+// registers. The stretch CRCs are then joined by linearity.
 constexpr size_t c_Chains = 12;
-constexpr size_t c_MinStretch = 256;
+constexpr size_t c_Stretch = 4096;
+constexpr size_t c_Block = c_Chains * c_Stretch;
+const uint32_t c_StretchOperator = ZeroBytesOperator(c_Stretch);
+
+uint32_t Block(uint32_t Crc, const uint8_t* Data)
+{
+    uint64_t Chain[c_Chains] = {Swap16(Crc)};
+    for (size_t i = 0; i < c_Stretch; i += 8)
+    {
+#pragma GCC unroll 12
+        for (size_t k = 0; k < c_Chains; ++k)
+            Chain[k] ^= LoadLittleEndian64(Data + k * c_Stretch + i);
+#pragma GCC unroll 8
+        for (int Byte = 0; Byte < 8; ++Byte)
+#pragma GCC unroll 12
+            for (size_t k = 0; k < c_Chains; ++k)
+                Chain[k] = Step(Chain[k]);
+    }
+    uint32_t Result = Swap16(Chain[0]);
+    for (size_t k = 1; k < c_Chains; ++k)
+        Result = MultiplyModP(Result, c_StretchOperator) ^ Swap16(Chain[k]);
+    return Result;
+}
 } // namespace
 
 uint16_t Crc16Combine(uint16_t CrcA, uint16_t CrcB, uint64_t LengthB)
@@ -76,20 +128,13 @@ uint16_t Crc16Combine(uint16_t CrcA, uint16_t CrcB, uint64_t LengthB)
 
 uint16_t Crc16Update(uint16_t Crc, const uint8_t* Data, size_t Length)
 {
-    const size_t Stretch = Length / c_Chains;
-    if (Stretch < c_MinStretch)
-        return static_cast<uint16_t>(Bytewise(Crc, Data, Length));
-
-    uint32_t Chain[c_Chains] = {Crc};
-    for (size_t i = 0; i < Stretch; ++i)
-        for (size_t k = 0; k < c_Chains; ++k)
-            Chain[k] = Step(Chain[k], Data[k * Stretch + i]);
-
-    const uint32_t Shift = ZeroBytesOperator(Stretch);
-    uint32_t Result = Chain[0];
-    for (size_t k = 1; k < c_Chains; ++k)
-        Result = MultiplyModP(Result, Shift) ^ Chain[k];
-    return static_cast<uint16_t>(Bytewise(Result, Data + c_Chains * Stretch, Length - c_Chains * Stretch));
+    uint32_t Result = Crc;
+    for (; Length >= c_Block; Data += c_Block, Length -= c_Block)
+        Result = Block(Result, Data);
+    const size_t WholeWords = Length / 8;
+    uint64_t Register = Words(Swap16(Result), Data, WholeWords);
+    Register = Bytes(Register, Data + 8 * WholeWords, Length - 8 * WholeWords);
+    return static_cast<uint16_t>(Swap16(Register));
 }
 
 uint16_t Crc16(const uint8_t* Data, size_t Length)
