@@ -1,0 +1,42 @@
+#ifndef PAKUNWRAP_PACKAGELOADER_H
+#define PAKUNWRAP_PACKAGELOADER_H
+
+#include "IFileReader.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace Pakunwrap
+{
+// Holds a whole package file in one buffer, read in pieces.
+class CPackageLoader
+{
+public:
+    // The largest piece asked of one read.
+    static constexpr size_t c_ReadPiece = (1 << 20);
+
+    // Reader is borrowed and must outlive the loader.
+    explicit CPackageLoader(IFileReader& Reader);
+
+    // Reads the whole file at Path. False if it cannot be opened or sized, is
+    // too large to hold in memory, a read fails, or it ends before its size
+    // was reached (it shrank while being read); the buffer is then empty.
+    bool Load(const std::string& Path);
+
+    // The file's bytes, valid after a successful Load and while the loader
+    // lives. The buffer is never copied.
+    const uint8_t* GetData() const;
+    size_t GetSize() const;
+
+private:
+    bool ReadAll(size_t Size);
+
+    IFileReader& m_Reader;
+    std::unique_ptr<uint8_t[]> m_pBuffer;
+    size_t m_Size = 0;
+};
+} // namespace Pakunwrap
+
+#endif

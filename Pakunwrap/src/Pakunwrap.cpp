@@ -1,0 +1,110 @@
+#include "Pakunwrap.h"
+
+#include "PackageLoader.h"
+#include "PackageManager.h"
+
+namespace Pakunwrap
+{
+using PackageManagement::CPackageManager;
+
+CPakunwrap::CPakunwrap(IFileReader& Reader, IFileWriter& Writer, std::ostream& Out)
+    : m_Reader(Reader), m_Writer(Writer), m_Out(Out)
+{
+}
+
+int CPakunwrap::Run(ConfigData_t Config, const std::string& Usage)
+{
+    if (Config.ShowHelp)
+    {
+        m_Out << Usage;
+        return c_Exit_Help;
+    }
+    if (Config.PrintConfig)
+        PrintConfig(Config);
+    if (Config.Source.empty())
+    {
+        m_Out << "400 " << Config.ProcessName << ": Must Have Package to Examine!\n" << Usage;
+        return c_Exit_NoPackage;
+    }
+    if (Config.ComponentId == 0)
+    {
+        m_Out << "400 Component Id Required!\n" << Usage;
+        return c_Exit_NoComponentId;
+    }
+
+    std::string Extension = ".pld";
+    if (Config.Strip && Config.NoStrip)
+        Config.Strip = false;
+    if (Config.Strip)
+        Extension = ".bin";
+    const bool bDeriveDestination = Config.Destination.empty();
+
+    CPackageLoader Loader(m_Reader);
+    if (!Loader.Load(Config.Source))
+    {
+        m_Out << "403 Package File Could Not Be Read: " << Config.Source << "\n";
+        return c_Exit_PackageNotValid;
+    }
+    CPackageManager Package(Loader.GetData(), Loader.GetSize());
+    if (!Package.IsValid())
+    {
+        m_Out << "403 Package is Not Valid. " << Loader.GetSize() << "bytes \n";
+        return c_Exit_PackageNotValid;
+    }
+
+    // The first valid payload with the id wins; later ones are never looked at.
+    const CPackageManager::CPayload* pFound = nullptr;
+    for (size_t i = 0; i < Package.GetPayloadCount() && !pFound; ++i)
+        if (Package[i].IsValid() && Package[i].GetComponentId() == Config.ComponentId)
+            pFound = &Package[i];
+    if (!pFound)
+    {
+        m_Out << "404 Target Payload Not Found.";
+        return c_Exit_PayloadNotFound;
+    }
+
+    if ((pFound->GetFlags() & PackageManagement::c_PayloadFlag_Strip) && !Config.NoStrip)
+    {
+        Config.Strip = true;
+        Extension = ".bin";
+    }
+    if (bDeriveDestination)
+        Config.Destination = Config.Source + Extension;
+    const bool bWritten =
+        Config.Strip
+            ? WriteOutput(Config.Destination, reinterpret_cast<const uint8_t*>(pFound->GetData()), pFound->GetDataSize())
+            : WriteOutput(Config.Destination, reinterpret_cast<const uint8_t*>(pFound->GetPayload()),
+                          pFound->GetTotalSize());
+    if (!bWritten)
+    {
+        m_Out << "500 Payload Output Could Not Be Written: " << Config.Destination << "\n";
+        return c_Exit_OutputNotWritten;
+    }
+    m_Out << "200 Okay\n";
+    return c_Exit_Okay;
+}
+
+void CPakunwrap::PrintConfig(const ConfigData_t& Config)
+{
+    m_Out << Config.ProcessName << " Config:\n"
+          << "       Source: " << Config.Source << "\n"
+          << "  Destination: " << Config.Destination << "\n"
+          << "        Strip? " << (Config.Strip ? "Yes" : "No ") << " NoStrip? " << (Config.NoStrip ? "Yes" : "No")
+          << "\n"
+          << "  ComponentID: " << Config.ComponentId << "\n";
+}
+
+// The caller hands the output to a system upgrade, so success is reported
+// only once the file is created, completely written and closed.
+bool CPakunwrap::WriteOutput(const std::string& Destination, const uint8_t* pData, size_t Count)
+{
+    if (!m_Writer.Create(Destination))
+        return false;
+    if (!m_Writer.Write(pData, Count) || !m_Writer.Close())
+    {
+        m_Writer.Discard();
+        return false;
+    }
+    return true;
+}
+} // namespace Pakunwrap
