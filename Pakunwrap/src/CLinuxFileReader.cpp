@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Pakunwrap
@@ -17,6 +18,11 @@ bool CLinuxFileReader::Open(const std::string& Path)
 {
     Close();
     m_Fd = open(Path.c_str(), O_RDONLY | O_CLOEXEC);
+    // A directory opens, and seeking to its end may even give a size, but it
+    // holds no bytes to read.
+    struct stat Status;
+    if (m_Fd >= 0 && (fstat(m_Fd, &Status) != 0 || S_ISDIR(Status.st_mode)))
+        Close();
     return m_Fd >= 0;
 }
 

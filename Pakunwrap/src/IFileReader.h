@@ -13,7 +13,7 @@ class IFileReader
 public:
     virtual ~IFileReader() = default;
 
-    // Opens Path for reading; false if it cannot be opened.
+    // Opens Path for reading; false if it cannot be opened or is a directory.
     virtual bool Open(const std::string& Path) = 0;
 
     // The open file's size in bytes, taken by seeking to its end and then back

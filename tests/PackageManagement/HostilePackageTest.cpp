@@ -118,17 +118,23 @@ TEST(HostilePackageTest, PayloadHeaderCutByEndOfAreaIsLastEntry)
 
 TEST(HostilePackageTest, HeaderLengthFieldThatLiesMakesPackageNotValid)
 {
-    for (uint16_t HeaderLength : {0, 1, 2, 100, 237, 0xFFFF})
-    {
-        SCOPED_TRACE(HeaderLength);
-        std::vector<uint8_t> Package = ThreePayloadPackage();
-        Put16(Package, c_PackageHeaderLengthOffset, HeaderLength);
-        CPackageBuilder::SealPackage(Package);
-        const ExactCopy_t Copy(Package);
-        CPackageManager Reader(Copy.pBytes.get(), Copy.Length);
-        EXPECT_FALSE(Reader.IsValid());
-        EXPECT_EQ(0u, Reader.GetPayloadCount());
-    }
+    const size_t Length = ThreePayloadPackage().size();
+    for (bool AreaLengthToMatch : {false, true})
+        for (uint16_t HeaderLength : {0, 1, 2, 100, 237, 0xFFFF})
+        {
+            if (AreaLengthToMatch && HeaderLength > Length)
+                continue;
+            SCOPED_TRACE(testing::Message() << HeaderLength << (AreaLengthToMatch ? ", area length to match" : ""));
+            std::vector<uint8_t> Package = ThreePayloadPackage();
+            Put16(Package, c_PackageHeaderLengthOffset, HeaderLength);
+            if (AreaLengthToMatch)
+                Put32(Package, c_PayloadAreaLengthOffset, static_cast<uint32_t>(Length - HeaderLength));
+            CPackageBuilder::SealPackage(Package);
+            const ExactCopy_t Copy(Package);
+            CPackageManager Reader(Copy.pBytes.get(), Copy.Length);
+            EXPECT_FALSE(Reader.IsValid());
+            EXPECT_EQ(0u, Reader.GetPayloadCount());
+        }
 }
 
 TEST(HostilePackageTest, PayloadAreaLengthFieldThatLiesMakesPackageNotValid)
