@@ -8,6 +8,7 @@
 #include "PackageFormat.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -93,6 +94,12 @@ std::string Parse(const std::vector<std::string>& Args, Config_t& Config, bool& 
 
 bool ReadFile(const std::string& Path, std::vector<uint8_t>& Bytes, std::string& Error)
 {
+    std::error_code Ignored;
+    if (std::filesystem::exists(Path, Ignored) && !std::filesystem::is_regular_file(Path, Ignored))
+    {
+        Error = Path + " is not a regular file";
+        return false;
+    }
     std::ifstream In(Path, std::ios::binary | std::ios::ate);
     const std::streamoff Size = In ? static_cast<std::streamoff>(In.tellg()) : -1;
     if (Size < 0)

@@ -2,6 +2,7 @@
 // statuses and output files.
 #include "PackageBuilder.h"
 #include "ProgramRunner.h"
+#include "ScratchDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -133,6 +134,7 @@ TEST_F(PakunwrapProgramTest, ResultLineAndStatusForEachOutcome)
         {"-x -o {OUT} -c 12 {PKG}", "400 Argument Parsing Failed!\n", 255, false},
         {"-c 12 {PKG} -o", "400 Argument Parsing Failed!\n", 255, false},
         {"-o {OUT} -c twelve {PKG}", "400 Argument Parsing Failed!\n", 255, false},
+        {"-o {OUT} -c 4294967296 {PKG}", "400 Argument Parsing Failed!\n", 255, false},
         {"-h", "{USAGE}", 1, false},
         {"-?", "{USAGE}", 1, false},
         {"-o {OUT} --help -c 12 {PKG}", "{USAGE}", 1, false},

@@ -1,6 +1,7 @@
 // The built Pakwrap, run as a child process, and the packages it writes as
 // Pakunwrap takes them.
 #include "ProgramRunner.h"
+#include "ScratchDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -56,6 +57,7 @@ TEST(PakwrapProgramTest, BadRequestsWriteNoPackage)
         {"-o", Package, "-c", "12", Input, "-s"},
         {"-o", Package, "-c", "12", Scratch.Path("missing")},
         {"-o", Package, "-c", "12", TooLarge},
+        {"-o", Package, "-c", "12", Scratch.Path("")},
         {"-o", Package, "--bogus", "-c", "12", Input},
         {"-c", "12", Input},
         {"-o", Scratch.Path("no-such-dir/p.vpkg"), "-c", "12", Input},

@@ -1,6 +1,8 @@
 #ifndef TESTS_PAKUNWRAP_PROGRAMRUNNER_H
 #define TESTS_PAKUNWRAP_PROGRAMRUNNER_H
 
+#include "ScratchDirectory.h"
+
 #include <string>
 #include <vector>
 
@@ -20,21 +22,5 @@ struct ProgramLimits_t
 // waits for it.
 ProgramResult_t RunProgram(const std::string& Program, const std::vector<std::string>& Args,
                            const ProgramLimits_t& Limits = {});
-
-// A fresh directory under /tmp, removed with its contents on destruction.
-class CScratchDirectory
-{
-public:
-    CScratchDirectory();
-    ~CScratchDirectory();
-    std::string Path(const std::string& Name) const;
-
-private:
-    std::string m_Path;
-};
-
-void WriteFileBytes(const std::string& Path, const std::vector<unsigned char>& Bytes);
-std::vector<unsigned char> ReadFileBytes(const std::string& Path);
-bool FileExists(const std::string& Path);
 
 #endif
