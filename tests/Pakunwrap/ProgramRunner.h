@@ -1,8 +1,6 @@
 #ifndef TESTS_PAKUNWRAP_PROGRAMRUNNER_H
 #define TESTS_PAKUNWRAP_PROGRAMRUNNER_H
 
-#include "ScratchDirectory.h"
-
 #include <string>
 #include <vector>
 
