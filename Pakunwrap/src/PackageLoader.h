@@ -14,8 +14,10 @@ namespace Pakunwrap
 class CPackageLoader
 {
 public:
-    // The largest piece asked of one read.
-    static constexpr size_t c_ReadPiece = (1 << 20);
+    // The largest piece asked of one read. Pieces of 1 MiB read a large
+    // package measurably faster than 4 KiB ones (fewer system calls) and cost
+    // nothing extra: every piece lands in the package buffer itself.
+    static constexpr size_t c_ReadPiece = 1 << 20;
 
     // Reader is borrowed and must outlive the loader.
     explicit CPackageLoader(IFileReader& Reader);
