@@ -1,0 +1,30 @@
+#ifndef KBRIDGE_BRIDGEPLATFORM_H
+#define KBRIDGE_BRIDGEPLATFORM_H
+
+#include "IClock.h"
+#include "ISocketMaster.h"
+#include "ISystemLog.h"
+#include "StationMonitor.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+// What the bridging process needs from the system, handed over whole at
+// construction: the Linux pieces in the daemon, fakes in tests.
+struct BridgePlatform_t
+{
+    std::unique_ptr<ISocketMaster> pSocketMaster;
+    std::unique_ptr<IClock> pClock;
+    std::unique_ptr<ISystemLog> pLog;
+    // One station monitor for each bridged radar's data stream, reading the
+    // given station file.
+    std::function<std::unique_ptr<CStationMonitor>(const std::string& StationFile)> MakeStationMonitor;
+};
+
+// The daemon's platform: a CLinuxSocketMaster with Verbosity, the monotonic
+// clock, the system log, and station monitors on the kernel's ARP table and
+// the system shell.
+BridgePlatform_t MakeLinuxBridgePlatform(int Verbosity);
+
+#endif

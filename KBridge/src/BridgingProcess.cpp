@@ -1,0 +1,343 @@
+#include "BridgingProcess.h"
+
+#include "AddressText.h"
+#include "BridgeError.h"
+#include "CKelvaraMsg.h"
+#include "KelvaraControlDecoder.h"
+#include "KelvaraDataDecoder.h"
+#include "KelvaraDatagram.h"
+#include "T6Messages.h"
+#include "VexAssert.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace
+{
+const char* const c_Source = "src/BridgingProcess";
+
+// The radars' system messages: received on this group on the wireless side,
+// re-sent to the all-hosts group on the wired side.
+constexpr uint32_t c_SystemGroup = 0xE8010101; // 232.1.1.1
+constexpr uint32_t c_AllHostsGroup = 0xE0000001; // 224.0.0.1
+constexpr uint16_t c_SystemPort = 5800;
+
+// A radar that names no data endpoint sends its data back to the source of
+// its control commands, L:(4000 + N); the displays get it on 232.1.N.1:2574
+// (N: the radar address's last octet).
+constexpr uint16_t c_ImplicitDataPortBase = 4000;
+constexpr uint32_t c_ImplicitDataGroupBase = 0xE8010001; // 232.1.0.1
+constexpr uint16_t c_ImplicitWiredDataPort = 2574;
+
+// Failures remembered for quiet retries; beyond this many radars the memory
+// starts afresh, so that spoofed sources cannot grow it without bound.
+constexpr size_t c_MaxRememberedFailures = 64;
+
+IPEndpoint_t Endpoint(uint32_t Address, uint16_t Port)
+{
+    IPEndpoint_t Result;
+    Result.Address = Address;
+    Result.Port = Port;
+    return Result;
+}
+
+BridgeEndpoint_t Side(const IFDetails_t& Interface, const IPEndpoint_t& Local, const IPEndpoint_t& Remote)
+{
+    BridgeEndpoint_t Result;
+    Result.Interface = Interface;
+    Result.Local = Local;
+    Result.Remote = Remote;
+    return Result;
+}
+} // namespace
+
+bool CBridgingProcess::Failure_t::operator==(const Failure_t& Other) const
+{
+    return DataAddress == Other.DataAddress && DataPort == Other.DataPort && ControlAddress == Other.ControlAddress &&
+           ControlPort == Other.ControlPort && Reason == Other.Reason;
+}
+
+CBridgingProcess::CBridgingProcess(IFDetails_t Wired, IFDetails_t Wireless, std::string StationFile,
+                                   uint16_t NotifyPort, int Verbosity)
+    : CBridgingProcess(Wired, Wireless, std::move(StationFile), NotifyPort, MakeLinuxBridgePlatform(Verbosity))
+{
+}
+
+CBridgingProcess::CBridgingProcess(IFDetails_t Wired, IFDetails_t Wireless, std::string StationFile,
+                                   uint16_t NotifyPort, BridgePlatform_t Platform)
+    : m_Wired(Wired),
+      m_Wireless(Wireless),
+      m_pSocketMaster(std::move(Platform.pSocketMaster)),
+      m_pClock(std::move(Platform.pClock)),
+      m_pLog(std::move(Platform.pLog)),
+      m_MakeStationMonitor(std::move(Platform.MakeStationMonitor)),
+      m_pKelvaraSysMsgs(std::make_unique<CKelvaraSystemDecoder>(this)),
+      m_NotifyPort(NotifyPort),
+      m_StationFile(std::move(StationFile))
+{
+    VEX_ASSERT(m_pClock, c_Source);
+    m_LastStaleCheck = GetTimeMs();
+    VEX_ASSERT(m_pKelvaraSysMsgs, c_Source);
+    VEX_ASSERT(m_pSocketMaster, c_Source);
+    VEX_ASSERT(m_pLog, c_Source);
+    VEX_ASSERT(m_MakeStationMonitor, c_Source);
+    m_pLog->Log(ISystemLog::e_Log_Info, "CBridgingProcess Created");
+}
+
+CBridgingProcess::~CBridgingProcess()
+{
+    m_pLog->Log(ISystemLog::e_Log_Info, "CBridgingProcess Destroyed");
+    // Bridges first: they still use the system decoder and the socket master.
+    m_Radars.clear();
+    m_PermanentBridges.clear();
+}
+
+bool CBridgingProcess::Start()
+{
+    const BridgeEndpoint_t Rx = Side(m_Wireless, Endpoint(c_SystemGroup, c_SystemPort), IPEndpoint_t());
+    const BridgeEndpoint_t Tx =
+        Side(m_Wired, Endpoint(m_Wired.Address, c_SystemPort), Endpoint(c_AllHostsGroup, c_SystemPort));
+    try
+    {
+        BridgeEntry Entry;
+        Entry.pBridge = std::make_unique<CBridge>(Rx, Tx, m_pSocketMaster.get(), m_pKelvaraSysMsgs.get(), m_pLog.get());
+        m_PermanentBridges.push_back(std::move(Entry));
+    }
+    catch (const BridgeError& Error)
+    {
+        m_pLog->Log(ISystemLog::e_Log_Err, "Cannot bridge system messages (%s to %s): %s",
+                    EndpointText(Rx.Local).c_str(), EndpointText(Tx.Local).c_str(), Error.Message().c_str());
+        return false;
+    }
+    return true;
+}
+
+void CBridgingProcess::Process()
+{
+    m_pSocketMaster->ProcessSockets(1);
+    const uint32_t Now = GetTimeMs();
+    if (Now - m_LastStaleCheck >= c_StaleCheckIntervalMs)
+    {
+        DropStaleRadars(Now);
+        m_LastStaleCheck = Now;
+    }
+}
+
+uint32_t CBridgingProcess::GetTimeMs()
+{
+    return m_pClock->GetTimeMs();
+}
+
+bool CBridgingProcess::RadarFound(uint32_t RadarAddress, uint32_t DataAddress, uint16_t DataPort,
+                                  uint32_t ControlAddress, uint16_t ControlPort)
+{
+    const uint32_t Now = GetTimeMs();
+    const auto Known = m_Radars.find(RadarAddress);
+    if (Known != m_Radars.end())
+    {
+        // A known radar keeps its bridges even when it announces other
+        // endpoints now.
+        Known->second.LastHeard = Now;
+    }
+    else if (!BridgeNewRadar(RadarAddress, DataAddress, DataPort, ControlAddress, ControlPort, Now))
+    {
+        return false;
+    }
+    SendNotice(ChooseDataEndpoints(RadarAddress, DataAddress, DataPort).Wired.Port);
+    return true;
+}
+
+CBridgingProcess::DataEndpoints_t CBridgingProcess::ChooseDataEndpoints(uint32_t RadarAddress, uint32_t DataAddress,
+                                                                        uint16_t DataPort) const
+{
+    DataEndpoints_t Result;
+    if (DataAddress != 0 || DataPort != 0)
+    {
+        Result.Receive = Endpoint(DataAddress, DataPort);
+        Result.Wired = Result.Receive;
+    }
+    else
+    {
+        const uint32_t N = RadarAddress & 0xFFu;
+        Result.Receive = Endpoint(m_Wireless.Address, static_cast<uint16_t>(c_ImplicitDataPortBase + N));
+        Result.Wired = Endpoint(c_ImplicitDataGroupBase | (N << 8), c_ImplicitWiredDataPort);
+    }
+    return Result;
+}
+
+bool CBridgingProcess::BridgeNewRadar(uint32_t RadarAddress, uint32_t DataAddress, uint16_t DataPort,
+                                      uint32_t ControlAddress, uint16_t ControlPort, uint32_t Now)
+{
+    Failure_t Attempt;
+    Attempt.DataAddress = DataAddress;
+    Attempt.DataPort = DataPort;
+    Attempt.ControlAddress = ControlAddress;
+    Attempt.ControlPort = ControlPort;
+
+    // A radar that keeps announcing what failed before is retried without a
+    // word, until it succeeds or fails differently.
+    const auto Remembered = m_Failures.find(RadarAddress);
+    const bool bRetry = Remembered != m_Failures.end() && Remembered->second.DataAddress == DataAddress &&
+                        Remembered->second.DataPort == DataPort &&
+                        Remembered->second.ControlAddress == ControlAddress &&
+                        Remembered->second.ControlPort == ControlPort;
+    ISystemLog* pBridgeLog = bRetry ? nullptr : m_pLog.get();
+
+    const std::string Found = "Radar Found, Control - " + EndpointText(ControlAddress, ControlPort) + " Data - " +
+                              EndpointText(DataAddress, DataPort) + " Time: " + std::to_string(Now);
+    if (!bRetry)
+    {
+        m_pLog->Log(ISystemLog::e_Log_Info, "%s", Found.c_str());
+    }
+
+    const DataEndpoints_t Data = ChooseDataEndpoints(RadarAddress, DataAddress, DataPort);
+    const IPEndpoint_t ControlRx = Endpoint(m_Wired.Address, ControlPort);
+    if (pBridgeLog != nullptr)
+    {
+        pBridgeLog->Log(ISystemLog::e_Log_Debug, "RCfg CTx:%s DRx:%s DTx:%s CRx:%s",
+                        EndpointText(ControlAddress, ControlPort).c_str(), EndpointText(Data.Receive).c_str(),
+                        EndpointText(Data.Wired).c_str(), EndpointText(ControlRx).c_str());
+    }
+
+    RadarRecord Record;
+    if (Data.Receive == Endpoint(c_SystemGroup, c_SystemPort))
+    {
+        // Its data bridge would take the system messages' socket over, and
+        // with it the discovery of every radar.
+        Attempt.Reason = "Data endpoint is the system message group";
+    }
+    else
+    {
+        try
+        {
+            BridgeEntry DataEntry;
+            DataEntry.RadarAddress = RadarAddress;
+            DataEntry.pActor =
+                std::make_unique<CKelvaraDataDecoder>(m_StationFile, m_MakeStationMonitor(m_StationFile));
+            DataEntry.pBridge = std::make_unique<CBridge>(
+                Side(m_Wireless, Data.Receive, IPEndpoint_t()),
+                Side(m_Wired, Endpoint(m_Wired.Address, Data.Wired.Port), Data.Wired), m_pSocketMaster.get(),
+                DataEntry.pActor.get(), pBridgeLog);
+            Record.Bridges.push_back(std::move(DataEntry));
+
+            BridgeEntry ControlEntry;
+            ControlEntry.RadarAddress = RadarAddress;
+            ControlEntry.pActor = std::make_unique<CKelvaraControlDecoder>(m_pLog.get());
+            ControlEntry.pBridge = std::make_unique<CBridge>(
+                Side(m_Wired, ControlRx, IPEndpoint_t()),
+                Side(m_Wireless, Endpoint(m_Wireless.Address, Data.Receive.Port),
+                     Endpoint(ControlAddress, ControlPort)),
+                m_pSocketMaster.get(), ControlEntry.pActor.get(), pBridgeLog);
+            Record.Bridges.push_back(std::move(ControlEntry));
+        }
+        catch (const BridgeError& Error)
+        {
+            Attempt.Reason = Error.Message();
+        }
+    }
+
+    if (!Attempt.Reason.empty())
+    {
+        // Whatever was built goes; a socket its data bridge had taken over
+        // from another radar goes back to that radar.
+        Record.Bridges.clear();
+        ClaimSharedSockets();
+        if (!(bRetry && Remembered->second == Attempt))
+        {
+            m_pLog->Log(ISystemLog::e_Log_Notice, "Radar %s not bridged (data %s, control %s): %s",
+                        DottedAddress(RadarAddress).c_str(), EndpointText(Data.Receive).c_str(),
+                        EndpointText(ControlRx).c_str(), Attempt.Reason.c_str());
+            if (m_Failures.size() >= c_MaxRememberedFailures && m_Failures.count(RadarAddress) == 0)
+            {
+                m_Failures.clear();
+            }
+            m_Failures[RadarAddress] = Attempt;
+        }
+        return false;
+    }
+
+    if (bRetry)
+    {
+        m_pLog->Log(ISystemLog::e_Log_Info, "%s", Found.c_str());
+    }
+    m_Failures.erase(RadarAddress);
+
+    RadarAddressing& Addressing = m_pKelvaraSysMsgs->Addressing(RadarAddress);
+    Addressing.ControlAddress = m_Wired.Address;
+    Addressing.ControlPort = ControlPort;
+    Addressing.DataAddress = Data.Wired.Address;
+    Addressing.DataPort = Data.Wired.Port;
+
+    Record.LastHeard = Now;
+    Record.Sequence = m_NextSequence++;
+    m_Radars[RadarAddress] = std::move(Record);
+    return true;
+}
+
+void CBridgingProcess::DropStaleRadars(uint32_t Now)
+{
+    bool bDropped = false;
+    for (auto Radar = m_Radars.begin(); Radar != m_Radars.end();)
+    {
+        if (Now - Radar->second.LastHeard < c_RadarTimeoutMs)
+        {
+            ++Radar;
+            continue;
+        }
+        m_pLog->Log(ISystemLog::e_Log_Info, "Dropping Radar 0x%08x", static_cast<unsigned>(Radar->first));
+        for (BridgeEntry& Entry : Radar->second.Bridges)
+        {
+            Entry.pBridge.reset();
+            Entry.pActor.reset();
+        }
+        Radar = m_Radars.erase(Radar);
+        bDropped = true;
+    }
+    if (bDropped)
+    {
+        ClaimSharedSockets();
+    }
+}
+
+void CBridgingProcess::ClaimSharedSockets()
+{
+    // A bridge that goes away leaves its receiving socket without a handler,
+    // also when another radar's bridge still receives on it. Claiming again
+    // in discovery order gives every shared socket back to the radar found
+    // last among those still bridged.
+    std::vector<const RadarRecord*> Order;
+    for (const auto& Radar : m_Radars)
+    {
+        Order.push_back(&Radar.second);
+    }
+    std::sort(Order.begin(), Order.end(),
+              [](const RadarRecord* pA, const RadarRecord* pB) { return pA->Sequence < pB->Sequence; });
+    for (const RadarRecord* pRecord : Order)
+    {
+        for (const BridgeEntry& Entry : pRecord->Bridges)
+        {
+            Entry.pBridge->ClaimRxSocket();
+        }
+    }
+}
+
+void CBridgingProcess::SendNotice(uint16_t WiredDataPort)
+{
+    if (m_NotifyPort == 0)
+    {
+        return;
+    }
+    if (m_NoticeSocket < 0)
+    {
+        // Normally the first radar's data bridge's transmitting socket, which
+        // the socket master shares.
+        m_NoticeSocket = m_pSocketMaster->GetUDPSocket(m_Wired, Endpoint(m_Wired.Address, WiredDataPort),
+                                                       ISocketMaster::e_Socket_Tx, nullptr);
+    }
+    if (m_NoticeSocket >= 0)
+    {
+        CKelvaraMsg<T6KelvaraHeard> Notice;
+        Notice.SetValid(true);
+        SendKelvaraMessage(*m_pSocketMaster, m_NoticeSocket, Notice, Endpoint(m_Wired.Address, m_NotifyPort));
+    }
+}
