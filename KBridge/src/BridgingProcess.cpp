@@ -51,10 +51,10 @@ BridgeEndpoint_t Side(const IFDetails_t& Interface, const IPEndpoint_t& Local, c
 }
 } // namespace
 
-bool CBridgingProcess::Failure_t::operator==(const Failure_t& Other) const
+bool CBridgingProcess::Failure_t::SameAnnouncement(const Failure_t& Other) const
 {
-    return DataAddress == Other.DataAddress && DataPort == Other.DataPort && ControlAddress == Other.ControlAddress &&
-           ControlPort == Other.ControlPort && Reason == Other.Reason;
+    return RadarAddress == Other.RadarAddress && DataAddress == Other.DataAddress && DataPort == Other.DataPort &&
+           ControlAddress == Other.ControlAddress && ControlPort == Other.ControlPort;
 }
 
 CBridgingProcess::CBridgingProcess(IFDetails_t Wired, IFDetails_t Wireless, std::string StationFile,
@@ -169,6 +169,7 @@ bool CBridgingProcess::BridgeNewRadar(uint32_t RadarAddress, uint32_t DataAddres
                                       uint32_t ControlAddress, uint16_t ControlPort, uint32_t Now)
 {
     Failure_t Attempt;
+    Attempt.RadarAddress = RadarAddress;
     Attempt.DataAddress = DataAddress;
     Attempt.DataPort = DataPort;
     Attempt.ControlAddress = ControlAddress;
@@ -176,11 +177,9 @@ bool CBridgingProcess::BridgeNewRadar(uint32_t RadarAddress, uint32_t DataAddres
 
     // A radar that keeps announcing what failed before is retried without a
     // word, until it succeeds or fails differently.
-    const auto Remembered = m_Failures.find(RadarAddress);
-    const bool bRetry = Remembered != m_Failures.end() && Remembered->second.DataAddress == DataAddress &&
-                        Remembered->second.DataPort == DataPort &&
-                        Remembered->second.ControlAddress == ControlAddress &&
-                        Remembered->second.ControlPort == ControlPort;
+    const bool bRetry =
+        std::any_of(m_Failures.begin(), m_Failures.end(),
+                    [&Attempt](const Failure_t& Failure) { return Failure.SameAnnouncement(Attempt); });
     ISystemLog* pBridgeLog = bRetry ? nullptr : m_pLog.get();
 
     const std::string Found = "Radar Found, Control - " + EndpointText(ControlAddress, ControlPort) + " Data - " +
@@ -200,59 +199,14 @@ bool CBridgingProcess::BridgeNewRadar(uint32_t RadarAddress, uint32_t DataAddres
     }
 
     RadarRecord Record;
-    if (Data.Receive == Endpoint(c_SystemGroup, c_SystemPort))
-    {
-        // Its data bridge would take the system messages' socket over, and
-        // with it the discovery of every radar.
-        Attempt.Reason = "Data endpoint is the system message group";
-    }
-    else
-    {
-        try
-        {
-            BridgeEntry DataEntry;
-            DataEntry.RadarAddress = RadarAddress;
-            DataEntry.pActor =
-                std::make_unique<CKelvaraDataDecoder>(m_StationFile, m_MakeStationMonitor(m_StationFile));
-            DataEntry.pBridge = std::make_unique<CBridge>(
-                Side(m_Wireless, Data.Receive, IPEndpoint_t()),
-                Side(m_Wired, Endpoint(m_Wired.Address, Data.Wired.Port), Data.Wired), m_pSocketMaster.get(),
-                DataEntry.pActor.get(), pBridgeLog);
-            Record.Bridges.push_back(std::move(DataEntry));
-
-            BridgeEntry ControlEntry;
-            ControlEntry.RadarAddress = RadarAddress;
-            ControlEntry.pActor = std::make_unique<CKelvaraControlDecoder>(m_pLog.get());
-            ControlEntry.pBridge = std::make_unique<CBridge>(
-                Side(m_Wired, ControlRx, IPEndpoint_t()),
-                Side(m_Wireless, Endpoint(m_Wireless.Address, Data.Receive.Port),
-                     Endpoint(ControlAddress, ControlPort)),
-                m_pSocketMaster.get(), ControlEntry.pActor.get(), pBridgeLog);
-            Record.Bridges.push_back(std::move(ControlEntry));
-        }
-        catch (const BridgeError& Error)
-        {
-            Attempt.Reason = Error.Message();
-        }
-    }
-
+    Attempt.Reason = BuildBridges(RadarAddress, Data, ControlRx, Endpoint(ControlAddress, ControlPort), pBridgeLog,
+                                  Record.Bridges);
     if (!Attempt.Reason.empty())
     {
-        // Whatever was built goes; a socket its data bridge had taken over
-        // from another radar goes back to that radar.
-        Record.Bridges.clear();
+        // A socket that the failed data bridge had taken over from another
+        // radar goes back to that radar.
         ClaimSharedSockets();
-        if (!(bRetry && Remembered->second == Attempt))
-        {
-            m_pLog->Log(ISystemLog::e_Log_Notice, "Radar %s not bridged (data %s, control %s): %s",
-                        DottedAddress(RadarAddress).c_str(), EndpointText(Data.Receive).c_str(),
-                        EndpointText(ControlRx).c_str(), Attempt.Reason.c_str());
-            if (m_Failures.size() >= c_MaxRememberedFailures && m_Failures.count(RadarAddress) == 0)
-            {
-                m_Failures.clear();
-            }
-            m_Failures[RadarAddress] = Attempt;
-        }
+        RememberFailure(Attempt, Data.Receive);
         return false;
     }
 
@@ -260,7 +214,11 @@ bool CBridgingProcess::BridgeNewRadar(uint32_t RadarAddress, uint32_t DataAddres
     {
         m_pLog->Log(ISystemLog::e_Log_Info, "%s", Found.c_str());
     }
-    m_Failures.erase(RadarAddress);
+    m_Failures.erase(std::remove_if(m_Failures.begin(), m_Failures.end(),
+                                    [RadarAddress](const Failure_t& Failure) {
+                                        return Failure.RadarAddress == RadarAddress;
+                                    }),
+                     m_Failures.end());
 
     RadarAddressing& Addressing = m_pKelvaraSysMsgs->Addressing(RadarAddress);
     Addressing.ControlAddress = m_Wired.Address;
@@ -272,6 +230,71 @@ bool CBridgingProcess::BridgeNewRadar(uint32_t RadarAddress, uint32_t DataAddres
     Record.Sequence = m_NextSequence++;
     m_Radars[RadarAddress] = std::move(Record);
     return true;
+}
+
+std::string CBridgingProcess::BuildBridges(uint32_t RadarAddress, const DataEndpoints_t& Data,
+                                           const IPEndpoint_t& ControlRx, const IPEndpoint_t& ControlTx,
+                                           ISystemLog* pBridgeLog, std::vector<BridgeEntry>& Bridges)
+{
+    if (Data.Receive == Endpoint(c_SystemGroup, c_SystemPort))
+    {
+        // Its data bridge would take the system messages' socket over, and
+        // with it the discovery of every radar.
+        return "Data endpoint is the system message group";
+    }
+    try
+    {
+        BridgeEntry DataEntry;
+        DataEntry.RadarAddress = RadarAddress;
+        DataEntry.pActor = std::make_unique<CKelvaraDataDecoder>(m_StationFile, m_MakeStationMonitor(m_StationFile));
+        DataEntry.pBridge = std::make_unique<CBridge>(
+            Side(m_Wireless, Data.Receive, IPEndpoint_t()),
+            Side(m_Wired, Endpoint(m_Wired.Address, Data.Wired.Port), Data.Wired), m_pSocketMaster.get(),
+            DataEntry.pActor.get(), pBridgeLog);
+        Bridges.push_back(std::move(DataEntry));
+
+        // Sent from the data receive port: what the radar answers to the
+        // commands' source reaches the data bridge.
+        BridgeEntry ControlEntry;
+        ControlEntry.RadarAddress = RadarAddress;
+        ControlEntry.pActor = std::make_unique<CKelvaraControlDecoder>(m_pLog.get());
+        ControlEntry.pBridge = std::make_unique<CBridge>(
+            Side(m_Wired, ControlRx, IPEndpoint_t()),
+            Side(m_Wireless, Endpoint(m_Wireless.Address, Data.Receive.Port), ControlTx), m_pSocketMaster.get(),
+            ControlEntry.pActor.get(), pBridgeLog);
+        Bridges.push_back(std::move(ControlEntry));
+    }
+    catch (const BridgeError& Error)
+    {
+        // Nothing half-built stays: the bridges go before their decoders.
+        for (BridgeEntry& Entry : Bridges)
+        {
+            Entry.pBridge.reset();
+            Entry.pActor.reset();
+        }
+        Bridges.clear();
+        return Error.Message();
+    }
+    return std::string();
+}
+
+void CBridgingProcess::RememberFailure(const Failure_t& Failure, const IPEndpoint_t& DataReceive)
+{
+    for (const Failure_t& Known : m_Failures)
+    {
+        if (Known.SameAnnouncement(Failure) && Known.Reason == Failure.Reason)
+        {
+            return;
+        }
+    }
+    m_pLog->Log(ISystemLog::e_Log_Notice, "Radar %s not bridged (data %s, control %s): %s",
+                DottedAddress(Failure.RadarAddress).c_str(), EndpointText(DataReceive).c_str(),
+                EndpointText(m_Wired.Address, Failure.ControlPort).c_str(), Failure.Reason.c_str());
+    if (m_Failures.size() >= c_MaxRememberedFailures)
+    {
+        m_Failures.clear();
+    }
+    m_Failures.push_back(Failure);
 }
 
 void CBridgingProcess::DropStaleRadars(uint32_t Now)

@@ -88,22 +88,29 @@ private:
         IPEndpoint_t Wired;
     };
 
-    // An announcement that could not be bridged, kept to log each failure
-    // once.
+    // An announcement that could not be bridged, and why; kept to log each
+    // failure once.
     struct Failure_t
     {
+        uint32_t RadarAddress = 0;
         uint32_t DataAddress = 0;
         uint16_t DataPort = 0;
         uint32_t ControlAddress = 0;
         uint16_t ControlPort = 0;
         std::string Reason;
-        bool operator==(const Failure_t& Other) const;
+        bool SameAnnouncement(const Failure_t& Other) const;
     };
 
     DataEndpoints_t ChooseDataEndpoints(uint32_t RadarAddress, uint32_t DataAddress, uint16_t DataPort) const;
     bool BridgeNewRadar(uint32_t RadarAddress, uint32_t DataAddress, uint16_t DataPort, uint32_t ControlAddress,
                         uint16_t ControlPort, uint32_t Now);
     void ClaimSharedSockets();
+    // Builds the data and then the control bridge into Bridges. On failure
+    // Bridges is left empty and the reason returned; empty on success.
+    std::string BuildBridges(uint32_t RadarAddress, const DataEndpoints_t& Data, const IPEndpoint_t& ControlRx,
+                             const IPEndpoint_t& ControlTx, ISystemLog* pBridgeLog, std::vector<BridgeEntry>& Bridges);
+    // Logs Failure unless it was logged before.
+    void RememberFailure(const Failure_t& Failure, const IPEndpoint_t& DataReceive);
     void SendNotice(uint16_t WiredDataPort);
 
     IFDetails_t m_Wired;
@@ -116,7 +123,7 @@ private:
     std::unique_ptr<CKelvaraSystemDecoder> m_pKelvaraSysMsgs;
     std::vector<BridgeEntry> m_PermanentBridges;
     std::map<uint32_t, RadarRecord> m_Radars;
-    std::map<uint32_t, Failure_t> m_Failures;
+    std::vector<Failure_t> m_Failures;
     uint32_t m_NextSequence = 0;
     uint16_t m_NotifyPort;
     int m_NoticeSocket = -1;

@@ -46,16 +46,21 @@ TEST_F(BridgingProcessTest, UnbindableRadarIsGivenUpWhileOthersFlow)
     EXPECT_EQ(2u, m_pLog->Count("Radar Found, Control - 198.51.100.5"));
 }
 
-TEST_F(BridgingProcessTest, DifferentFailureOfTheSameRadarIsLoggedAgain)
+TEST_F(BridgingProcessTest, EachDifferentFailureOfARadarIsLoggedOnce)
 {
     CreateAndStart();
     m_pSockets->FailBind(At(c_Stranger, 2574));
     m_pSockets->FailBind(At(c_Stranger, 2575));
-    Announce(c_Hostile, c_Stranger, 2574, c_ControlPort);
-    Announce(c_Hostile, c_Stranger, 2574, c_ControlPort);
-    Announce(c_Hostile, c_Stranger, 2575, c_ControlPort);
-    Announce(c_Hostile, c_Stranger, 2575, c_ControlPort);
-    EXPECT_EQ(2u, m_pLog->Count("Radar 198.51.100.5 not bridged"));
+    for (int i = 0; i < 3; ++i)
+    {
+        Announce(c_Hostile, c_Stranger, 2574, c_ControlPort);
+        Announce(c_Hostile, c_Stranger, 2575, c_ControlPort);
+    }
+    EXPECT_EQ(1u, m_pLog->Count("Radar 198.51.100.5 not bridged (data 198.51.100.77:2574"));
+    EXPECT_EQ(1u, m_pLog->Count("Radar 198.51.100.5 not bridged (data 198.51.100.77:2575"));
+    EXPECT_EQ(2u, m_pLog->Count("Radar Found"));
+    // Retries are silent throughout, the relays' own lines included.
+    EXPECT_EQ(2u, m_pLog->Count("CBridge Local(r:198.51.100.77"));
     EXPECT_EQ(ISystemLog::e_Log_Notice, m_pLog->Entries.back().Priority);
 }
 
