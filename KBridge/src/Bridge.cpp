@@ -16,14 +16,16 @@ bool IsMulticast(uint32_t Address)
 
 CBridge::CBridge(BridgeEndpoint_t Rx, BridgeEndpoint_t Tx, ISocketMaster* pSocketMaster, IMessageActor* pActor,
                  ISystemLog* pLog)
-    : m_pActor(pActor), m_pSocketMaster(pSocketMaster), m_Rx(Rx), m_Tx(Tx)
+    : m_pActor(pActor),
+      m_pSocketMaster(pSocketMaster),
+      m_Rx(Rx),
+      m_Tx(Tx)
 {
     VEX_ASSERT(pSocketMaster, c_Source);
     if (pLog != nullptr)
     {
         pLog->Log(ISystemLog::e_Log_Info, "CBridge Local(r:%s t:%s) Remote(r:%s t:%s)",
-                  EndpointText(m_Rx.Local).c_str(),
-                  EndpointText(m_Tx.Local).c_str(), EndpointText(m_Rx.Remote).c_str(),
+                  EndpointText(m_Rx.Local).c_str(), EndpointText(m_Tx.Local).c_str(), EndpointText(m_Rx.Remote).c_str(),
                   EndpointText(m_Tx.Remote).c_str());
     }
 

@@ -90,8 +90,7 @@ const VexOptions::OptionDefinition_t OptionTable[c_OptionCount] = {
     {"d", nullptr, nullptr, "Display Set Options", DispOpts, nullptr},
     {"n", "no-detach", nullptr, "Do Not Daemonise", NoDetach, nullptr},
     {"p", "pid", "pid-file", "Where to put a PID file", PIDFile, nullptr},
-    {nullptr, "KelvaraNotifyPort", "Port", "Where to send news of a kelvara's existence", KelvaraNotifyPort,
-     nullptr},
+    {nullptr, "KelvaraNotifyPort", "Port", "Where to send news of a kelvara's existence", KelvaraNotifyPort, nullptr},
     {"s", "StationFile", "file", "File should contain format compatible with iw station dump output", StationFile,
      nullptr},
 };

@@ -18,7 +18,7 @@ struct BridgeOptions_t : public VexOptions::BaseOpts_t
     bool DispOpts = false;
     bool Detach = true;
     std::string PIDFile;
-    int PID = 0; // filled by main once running
+    int PID = 0;             // filled by main once running
     uint16_t NotifyPort = 0; // 0: no radar notices are sent
     std::string StationFile; // empty: no signal strength service
 };

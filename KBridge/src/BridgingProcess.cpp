@@ -18,7 +18,7 @@ const char* const c_Source = "src/BridgingProcess";
 
 // The radars' system messages: received on this group on the wireless side,
 // re-sent to the all-hosts group on the wired side.
-constexpr uint32_t c_SystemGroup = 0xE8010101; // 232.1.1.1
+constexpr uint32_t c_SystemGroup = 0xE8010101;   // 232.1.1.1
 constexpr uint32_t c_AllHostsGroup = 0xE0000001; // 224.0.0.1
 constexpr uint16_t c_SystemPort = 5800;
 
@@ -177,9 +177,8 @@ bool CBridgingProcess::BridgeNewRadar(uint32_t RadarAddress, uint32_t DataAddres
 
     // A radar that keeps announcing what failed before is retried without a
     // word, until it succeeds or fails differently.
-    const bool bRetry =
-        std::any_of(m_Failures.begin(), m_Failures.end(),
-                    [&Attempt](const Failure_t& Failure) { return Failure.SameAnnouncement(Attempt); });
+    const bool bRetry = std::any_of(m_Failures.begin(), m_Failures.end(),
+                                    [&Attempt](const Failure_t& Failure) { return Failure.SameAnnouncement(Attempt); });
     ISystemLog* pBridgeLog = bRetry ? nullptr : m_pLog.get();
 
     const std::string Found = "Radar Found, Control - " + EndpointText(ControlAddress, ControlPort) + " Data - " +
@@ -199,8 +198,8 @@ bool CBridgingProcess::BridgeNewRadar(uint32_t RadarAddress, uint32_t DataAddres
     }
 
     RadarRecord Record;
-    Attempt.Reason = BuildBridges(RadarAddress, Data, ControlRx, Endpoint(ControlAddress, ControlPort), pBridgeLog,
-                                  Record.Bridges);
+    Attempt.Reason =
+        BuildBridges(RadarAddress, Data, ControlRx, Endpoint(ControlAddress, ControlPort), pBridgeLog, Record.Bridges);
     if (!Attempt.Reason.empty())
     {
         // A socket that the failed data bridge had taken over from another
@@ -215,9 +214,8 @@ bool CBridgingProcess::BridgeNewRadar(uint32_t RadarAddress, uint32_t DataAddres
         m_pLog->Log(ISystemLog::e_Log_Info, "%s", Found.c_str());
     }
     m_Failures.erase(std::remove_if(m_Failures.begin(), m_Failures.end(),
-                                    [RadarAddress](const Failure_t& Failure) {
-                                        return Failure.RadarAddress == RadarAddress;
-                                    }),
+                                    [RadarAddress](const Failure_t& Failure)
+                                    { return Failure.RadarAddress == RadarAddress; }),
                      m_Failures.end());
 
     RadarAddressing& Addressing = m_pKelvaraSysMsgs->Addressing(RadarAddress);
@@ -247,10 +245,10 @@ std::string CBridgingProcess::BuildBridges(uint32_t RadarAddress, const DataEndp
         BridgeEntry DataEntry;
         DataEntry.RadarAddress = RadarAddress;
         DataEntry.pActor = std::make_unique<CKelvaraDataDecoder>(m_StationFile, m_MakeStationMonitor(m_StationFile));
-        DataEntry.pBridge = std::make_unique<CBridge>(
-            Side(m_Wireless, Data.Receive, IPEndpoint_t()),
-            Side(m_Wired, Endpoint(m_Wired.Address, Data.Wired.Port), Data.Wired), m_pSocketMaster.get(),
-            DataEntry.pActor.get(), pBridgeLog);
+        DataEntry.pBridge =
+            std::make_unique<CBridge>(Side(m_Wireless, Data.Receive, IPEndpoint_t()),
+                                      Side(m_Wired, Endpoint(m_Wired.Address, Data.Wired.Port), Data.Wired),
+                                      m_pSocketMaster.get(), DataEntry.pActor.get(), pBridgeLog);
         Bridges.push_back(std::move(DataEntry));
 
         // Sent from the data receive port: what the radar answers to the
@@ -258,10 +256,10 @@ std::string CBridgingProcess::BuildBridges(uint32_t RadarAddress, const DataEndp
         BridgeEntry ControlEntry;
         ControlEntry.RadarAddress = RadarAddress;
         ControlEntry.pActor = std::make_unique<CKelvaraControlDecoder>(m_pLog.get());
-        ControlEntry.pBridge = std::make_unique<CBridge>(
-            Side(m_Wired, ControlRx, IPEndpoint_t()),
-            Side(m_Wireless, Endpoint(m_Wireless.Address, Data.Receive.Port), ControlTx), m_pSocketMaster.get(),
-            ControlEntry.pActor.get(), pBridgeLog);
+        ControlEntry.pBridge =
+            std::make_unique<CBridge>(Side(m_Wired, ControlRx, IPEndpoint_t()),
+                                      Side(m_Wireless, Endpoint(m_Wireless.Address, Data.Receive.Port), ControlTx),
+                                      m_pSocketMaster.get(), ControlEntry.pActor.get(), pBridgeLog);
         Bridges.push_back(std::move(ControlEntry));
     }
     catch (const BridgeError& Error)

@@ -10,8 +10,7 @@ BridgePlatform_t MakeLinuxBridgePlatform(int Verbosity)
     Platform.pSocketMaster = std::make_unique<CLinuxSocketMaster>(Verbosity);
     Platform.pClock = std::make_unique<CLinuxClock>();
     Platform.pLog = std::make_unique<CLinuxSystemLog>();
-    Platform.MakeStationMonitor = [](const std::string& StationFile) {
-        return std::make_unique<CStationMonitor>(StationFile);
-    };
+    Platform.MakeStationMonitor = [](const std::string& StationFile)
+    { return std::make_unique<CStationMonitor>(StationFile); };
     return Platform;
 }

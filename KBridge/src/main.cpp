@@ -8,7 +8,8 @@ int main(int argc, const char** argv)
 {
     CLinuxDaemonHost Host;
     return RunBridgeStartup(argc, argv, Host, std::cout,
-                            [](const BridgeOptions_t& Options, const IFDetails_t& Wired, const IFDetails_t& Wireless) {
+                            [](const BridgeOptions_t& Options, const IFDetails_t& Wired, const IFDetails_t& Wireless)
+                            {
                                 CBridgingProcess Process(Wired, Wireless, Options.StationFile, Options.NotifyPort,
                                                          Options.Verbose);
                                 if (!Process.Start())
