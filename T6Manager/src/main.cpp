@@ -1,0 +1,116 @@
+// The manager daemon: start-up in a fixed order, then the manager's periodic
+// step for ever.
+#include "CfgManager.h"
+#include "GPIOWPLDriver.h"
+#include "GetInterfaceAddress.h"
+#include "IDataStore.h"
+#include "LinuxI2c.h"
+#include "LinuxProcess.h"
+#include "LinuxSysLog.h"
+#include "Options.h"
+#include "PidFile.h"
+#include "SettingsBlock.h"
+#include "T6Manager.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <exception>
+#include <iostream>
+#include <memory>
+
+namespace
+{
+// Constructing the driver exports GPIO 20, drives it as an output and raises
+// it: the EEPROM is write-protected before anything else of the program runs.
+// It lives here, in the program alone, so that no test links it.
+CGPIOWPLDriver s_WriteProtectLine;
+
+const char* const c_LogIdent = "T6Manager";
+const char* const c_I2cBus = "/dev/i2c-0";
+// Stays in force until a valid TLA serial number gives the real node id.
+const uint32_t c_DefaultNodeId = 0xCBC00000;
+
+// A unit without the bus (or a development machine) is still a module: it
+// keeps its data in the file and reports its sensor as unreadable.
+std::unique_ptr<II2CDrv> OpenI2cBus(ISysLog& Log)
+{
+    try
+    {
+        return std::unique_ptr<II2CDrv>(new CLinuxI2c(c_I2cBus));
+    }
+    catch (const std::exception& Error)
+    {
+        Log.Log(ISysLog::e_Log_Warning, "Cannot use the I2C bus %s (%s): running without the EEPROM and sensor.",
+                c_I2cBus, Error.what());
+        return nullptr;
+    }
+}
+
+unsigned Octet(uint32_t Address, int Index)
+{
+    return (Address >> (24 - 8 * Index)) & 0xFFu;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Options_t Options;
+    const bool Parsed = VexOptions::ProcessOptions(argc, const_cast<const char**>(argv), ManagerOptions::OptionTable,
+                                                   ManagerOptions::c_OptionCount, &Options);
+    if (!Parsed || Options.Help)
+    {
+        VexOptions::PrintUsage(ManagerOptions::OptionTable, ManagerOptions::c_OptionCount, Options.ProgramName);
+        return 0;
+    }
+
+    if (Options.DispOpts || Options.Verbose > 0)
+        PrintSettings(std::cout, Options);
+
+    if (Options.Detach)
+    {
+        Options.Verbose = 0;
+        LinuxProcess::Detach();
+    }
+
+    LinuxProcess::OpenSystemLog(c_LogIdent);
+    CLinuxSysLog Log;
+
+    std::unique_ptr<II2CDrv> pI2c = OpenI2cBus(Log);
+    CfgManager Cfg(pI2c.get(), &Options, &s_WriteProtectLine, nullptr, &Log);
+
+    if (Options.CheckCfg)
+    {
+        Cfg.CheckNetwork(true);
+        Cfg.CheckConfig(true);
+        // A serial number that the check copied from the Wi-Fi name into the
+        // store must reach the device before the process ends.
+        Cfg.GetDataStore()->Process();
+        std::exit(0);
+    }
+
+    Options.PID = LinuxProcess::ProcessId();
+    if (!Options.PIDFile.empty())
+    {
+        // The daemon is of use without its PID file, but whoever looks for the
+        // file must not be told that it is there.
+        if (WritePidFile(Options.PIDFile, Options.PID))
+            Log.Log(ISysLog::e_Log_Info, "PID %i Logged to file %s", Options.PID, Options.PIDFile.c_str());
+        else
+            Log.Log(ISysLog::e_Log_Error, "PID %i not logged: cannot write file %s", Options.PID,
+                    Options.PIDFile.c_str());
+    }
+
+    IFDetails_t Wired;
+    while (!GetInterfaceAddress(Options.EthIf, Wired))
+        LinuxProcess::SleepSeconds(1);
+    Log.Log(ISysLog::e_Log_Info, "if %s has address %u.%u.%u.%u", Options.EthIf.c_str(), Octet(Wired.Address, 0),
+            Octet(Wired.Address, 1), Octet(Wired.Address, 2), Octet(Wired.Address, 3));
+    if (Options.Verbose > 0)
+        std::cout << "Eth Addr: " << Octet(Wired.Address, 0) << "." << Octet(Wired.Address, 1) << "."
+                  << Octet(Wired.Address, 2) << "." << Octet(Wired.Address, 3) << std::endl;
+
+    CT6Manager Manager(Wired, c_DefaultNodeId, Options, &Cfg, pI2c.get());
+    Manager.Initialise();
+    for (;;)
+        Manager.Poll();
+}
