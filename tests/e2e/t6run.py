@@ -66,10 +66,17 @@ class Display:
         self.control.send(message, (MODULE, w.CONTROL_PORT))
 
     def barrier(self, timeout=5.0):
-        """Returns once the manager has handled everything sent before: it
-        answers requests in order, one at a time."""
+        """Returns once the manager has handled everything sent before (it
+        handles requests in order, one at a time), with what reached the data
+        group until then."""
         self.request(w.id_only(w.MODE_REQUEST))
-        return self.data.expect(w.is_id(w.MODE_REPLY), timeout)
+        before = []
+        deadline = time.monotonic() + timeout
+        while True:
+            datagram = self.data.recv(max(deadline - time.monotonic(), 0.01))
+            if w.message_id(datagram.data) == w.MODE_REPLY:
+                return before
+            before.append(datagram)
 
     def statuses(self, duration):
         """(sensor, since heard) of every status message within duration."""
