@@ -108,6 +108,8 @@ class Manager:
         entry = sb.log.wait_for("Node ID is 0x", ident="T6Manager", since=self.mark, timeout=15)
         self.node_id = int(entry.message.rsplit("0x", 1)[1], 16)
         sb.log.wait_for("Starting Skerrylink", ident="T6Manager", since=self.mark, timeout=15)
+        wait_until(lambda: "/etc/init.d/Skerrylink start" in self.commands_since_start(), timeout=10,
+                   what="bridging service start")
 
     def commands_since_start(self):
         return self.sb.command_texts()[self.command_mark:]

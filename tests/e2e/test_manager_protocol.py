@@ -125,12 +125,12 @@ class RequestTest(unittest.TestCase):
 
             # A protected object lands in both copies, each with a valid CRC.
             display.request(w.write_data_store(0x20000002, b"\x2a"))
-            wait_until(lambda: w.protected_bytes(sb.read(NVM_FILE), w.BACKUP_COPY, 2) == b"\x06\x2a",
-                       what="backup copy written")
-            image = sb.read(NVM_FILE)
-            self.assertEqual(b"\x06\x2a", w.protected_bytes(image, w.MAIN_COPY, 2))
-            self.assertTrue(w.protected_copy_valid(image, w.MAIN_COPY))
-            self.assertTrue(w.protected_copy_valid(image, w.BACKUP_COPY))
+            # The copy's CRC is written after its data: wait for both.
+            def copies():
+                image = sb.read(NVM_FILE)
+                return [(w.protected_bytes(image, copy, 2), w.protected_copy_valid(image, copy))
+                        for copy in (w.MAIN_COPY, w.BACKUP_COPY)]
+            wait_until(lambda: copies() == [(b"\x06\x2a", True)] * 2, what="both copies written")
 
             # A volatile object round-trips without touching the file; a
             # write whose length is not the object's changes nothing.

@@ -21,7 +21,7 @@ class StartupTest(unittest.TestCase):
             result = sb.run([manager_program(), "--help", "-n"])
             self.assertEqual(0, result.returncode, result.stderr)
             self.assertIn("T6Manager Usage:", result.stdout)
-            self.assertIn("--CheckCfg", result.stdout)
+            self.assertIn("Check Cfg Settings and exit", result.stdout)
             self.assertEqual([], sb.log.messages("T6Manager"))
             self.assertFalse(sb.exists(NVM_FILE))
             # The write-protect line is raised before main, whatever follows.
@@ -96,8 +96,10 @@ class StartupTest(unittest.TestCase):
 
     def test_waits_for_an_ipv4_address_and_takes_the_first(self):
         with Sandbox() as sb:
-            sb.module.ip("link", "add", "eth9", "type", "dummy")
+            # A veth pair inside the module: an interface nobody has addressed.
+            sb.module.ip("link", "add", "eth9", "type", "veth", "peer", "name", "eth9p")
             sb.module.ip("link", "set", "eth9", "up")
+            sb.module.ip("link", "set", "eth9p", "up")
             mark = sb.log.mark()
             proc = sb.start([manager_program(), "-n", "-e", "eth9"])
             sb.log.wait_for("_InitDataStore() Done", ident="T6Manager", since=mark, timeout=10)

@@ -97,14 +97,17 @@ class UpdateTest(unittest.TestCase):
                        base + " && touch /tmp/pwned #",
                        base + "|touch${IFS}/tmp/pwned",
                        # Fills the field: no terminator inside the message.
-                       (base + "?" + "a" * 256)[:256]]
+                       (base + "?" + "a" * 256)[:256],
+                       # Taken by wget for an option, it would write the file.
+                       "-O/tmp/pwned"]
             for url in hostile:
                 with self.subTest(url=url):
                     mark = len(sb.commands())
                     display.request(w.update_command(node, url))
                     display.barrier(timeout=15)
                     commands = sb.commands()[mark:]
-                    self.assertIn(commands, ([], [["wget", "-O", "/tmp/Update.vpkg", url]]))
+                    wget = [["wget", "-O", "/tmp/Update.vpkg", url]]
+                    self.assertIn(commands, ([], wget) if url.startswith("-") else (wget,))
                     self.assertFalse(sb.exists("/tmp/pwned"))
                     self.assertFalse(sb.exists("/etc/T6Updating"))
             self.assertTrue(manager.alive())
