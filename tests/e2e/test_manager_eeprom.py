@@ -14,6 +14,10 @@ SENSOR = 0x1234
 TLA = "03912345"
 
 
+def write_protected(sb):
+    return sb.read("/sys/class/gpio/gpio20/value", text=True).strip() == "1"
+
+
 class EepromTest(unittest.TestCase):
     def test_file_carried_over_once_then_eeprom_serves_and_stores(self):
         with Sandbox() as sb:
@@ -42,7 +46,7 @@ class EepromTest(unittest.TestCase):
             for copy in (w.MAIN_COPY, w.BACKUP_COPY):
                 self.assertTrue(w.protected_copy_valid(eeprom, copy))
                 self.assertEqual(b"\x06\x01", w.protected_bytes(eeprom, copy, 2))
-            self.assertEqual("1", sb.read("/sys/class/gpio/gpio20/value", text=True).strip())
+            wait_until(lambda: write_protected(sb), what="write protection raised")
 
             sensor, since = display.statuses(1.5)[0]
             self.assertEqual(w.scaled_sensor(SENSOR), sensor)
@@ -52,7 +56,7 @@ class EepromTest(unittest.TestCase):
             word = bytes.fromhex("0badcafe")
             display.request(w.write_data_store(w.SPARE_WORD[0], word))
             wait_until(lambda: w.get(sb.read(EEPROM), w.SPARE_WORD) == word, what="word in the EEPROM")
-            self.assertEqual("1", sb.read("/sys/class/gpio/gpio20/value", text=True).strip())
+            wait_until(lambda: write_protected(sb), what="write protection raised")
             manager.stop()
 
             # Next start: the EEPROM alone, no carry-over, no file left.

@@ -229,9 +229,14 @@ class HostileTrafficTest(unittest.TestCase):
             manager = Manager(sb, image=seeded_image())
             before = sb.read(NVM_FILE)
             mark = len(sb.commands())
-            for _ in range(400):
-                display.request(self.datagram(rng))
-            display.barrier(timeout=10)
+            # In bursts the manager's receive queue can hold, each closed by a
+            # read whose answer no random datagram can give.
+            for burst in range(10):
+                for _ in range(40):
+                    display.request(self.datagram(rng))
+                display.request(w.read_data_store(w.SPARE_WORD[0], 0))
+                display.data.expect(lambda d: d.data[:8] == w.u32(w.DATA_STORE_RESPONSE) + w.u32(w.SPARE_WORD[0]),
+                                    timeout=10)
             self.assertTrue(manager.alive(), "seed %d" % seed)
             display.control.drain()
             display.request(w.serial_request(2))
