@@ -1,0 +1,72 @@
+"""The printed result of bench/relay: one column per path, the KBridge/socat
+ratios, and whether KBridge meets its targets."""
+
+PER_CPU_COUNT = 100000
+
+
+def _rate(search):
+    text = "%d" % search.result
+    return (">=" + text) if search.sender_limited else text
+
+
+def _ratio(numerator, denominator):
+    if not numerator or not denominator:
+        return "-"
+    return "%.2f" % (numerator / denominator)
+
+
+def _cpu_per_count(result):
+    if result.cpu_seconds is None or not result.sent:
+        return None
+    return result.cpu_seconds * PER_CPU_COUNT / result.sent
+
+
+def print_report(names, sizes, rates, latency, radar_rate, notes, settings):
+    width = 12
+    print("Relay speed, %s mode: trials of %.1f s, rates searched to %d%%, %.0f s in all"
+          % (settings["mode"], settings["trial"], round(100 * settings["precision"]), settings["seconds"]))
+    print("%-44s" % "" + "".join("%*s" % (width, name) for name in names) + "%*s" % (16, "KBridge/socat"))
+
+    def row(label, values, ratio=""):
+        print("%-44s" % label + "".join("%*s" % (width, v) for v in values) + "%*s" % (16, ratio))
+
+    both = "KBridge" in names and "socat" in names
+    for size in sizes:
+        searches = [rates[(name, size)] for name in names]
+        ratio = _ratio(rates[("KBridge", size)].result, rates[("socat", size)].result) if both else ""
+        row("loss-free rate, %d-byte datagrams (per s)" % size, [_rate(s) for s in searches], ratio)
+
+    at = "at %d/s, %d B" % (settings["latency_rate"], settings["latency_size"])
+    for label, field in (("latency median " + at + " (us)", "p50_us"), ("latency p99 " + at + " (us)", "p99_us")):
+        values = [getattr(latency[name], field) for name in names]
+        ratio = _ratio(getattr(latency["KBridge"], field), getattr(latency["socat"], field)) if both else ""
+        row(label, ["%.0f" % v for v in values], ratio)
+
+    at = "at %d/s, %d B" % (settings["radar_rate"], settings["radar_size"])
+    cpu = {name: _cpu_per_count(radar_rate[name]) for name in names}
+    row("CPU s per 100,000 datagrams " + at, ["-" if cpu[n] is None else "%.3f" % cpu[n] for n in names],
+        _ratio(cpu.get("KBridge"), cpu.get("socat")) if both else "")
+    row("lost " + at, ["%d/%d" % (radar_rate[n].sent - radar_rate[n].received, radar_rate[n].sent)
+                       for n in names])
+    print("(>= : the sender's own limit was reached first; CPU is the relaying process's utime+stime)")
+
+    for note in notes:
+        print("Note: " + note)
+    if not both:
+        return
+    print("KBridge targets:")
+    worst = min(rates[("KBridge", s)].result / max(1, rates[("socat", s)].result) for s in sizes)
+    _target("loss-free rate at least socat's at every size (aim 2x): worst ratio %.2f" % worst, worst >= 1.0)
+    _target("p99 latency no higher than socat's: %.0f us against %.0f us"
+            % (latency["KBridge"].p99_us, latency["socat"].p99_us),
+            latency["KBridge"].p99_us <= latency["socat"].p99_us)
+    if cpu["KBridge"] is not None and cpu["socat"] is not None:
+        _target("less CPU per datagram than socat: %.3f s against %.3f s per 100,000"
+                % (cpu["KBridge"], cpu["socat"]), cpu["KBridge"] < cpu["socat"])
+    lost = radar_rate["KBridge"].sent - radar_rate["KBridge"].received
+    _target("no loss at %d/s of %d bytes: %d lost of %d"
+            % (settings["radar_rate"], settings["radar_size"], lost, radar_rate["KBridge"].sent), lost == 0)
+
+
+def _target(text, met):
+    print("  %-6s %s" % ("met" if met else "MISSED", text))
