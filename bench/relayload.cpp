@@ -5,7 +5,7 @@
 //   relayload send BIND_ADDRESS
 //     "send RUN SIZE RATE COUNT ADDRESS PORT" -> "sent SENT SECONDS"
 //   relayload recv PORT [GROUP INTERFACE_ADDRESS]
-//     prints "ready" once bound (and joined);
+//     prints "ready PORT" once bound (and joined; PORT 0 binds any);
 //     "expect RUN COUNT" starts counting RUN's datagrams,
 //     "report" -> "got RECEIVED DUPLICATES P50_NS P99_NS MAX_NS"
 //   "quit" or end of input ends either.
@@ -319,7 +319,10 @@ int ReceiverMain(uint16_t Port, const char* Group, const char* InterfaceAddress)
             Fail("IP_ADD_MEMBERSHIP");
         }
     }
-    std::printf("ready\n");
+    sockaddr_in Bound{};
+    socklen_t BoundLength = sizeof(Bound);
+    getsockname(Socket, reinterpret_cast<sockaddr*>(&Bound), &BoundLength);
+    std::printf("ready %u\n", ntohs(Bound.sin_port));
     std::fflush(stdout);
 
     std::vector<uint8_t> Slots(c_Batch * c_RxSlot);

@@ -11,7 +11,6 @@ from dataclasses import dataclass
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.join(HERE, "..", "relayload.cpp")
-REPLY_TIMEOUT = 120.0
 
 
 def build(directory):
@@ -26,12 +25,14 @@ def build(directory):
 
 
 class _Tool:
-    """One relayload process in a network namespace, one command line at a time."""
+    """One relayload process in a network namespace (None: this one), one
+    command line at a time."""
 
     def __init__(self, namespace, argv):
-        self.popen = subprocess.Popen(["ip", "netns", "exec", namespace.name] + argv,
-                                      stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, bufsize=1)
-        self._expect("ready")
+        prefix = ["ip", "netns", "exec", namespace.name] if namespace else []
+        self.popen = subprocess.Popen(prefix + argv, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                      text=True, bufsize=1)
+        self.ready = self._expect("ready")
 
     def _line(self):
         line = self.popen.stdout.readline()
@@ -51,14 +52,18 @@ class _Tool:
         return self._expect(reply)
 
     def close(self):
-        if self.popen.poll() is None:
-            try:
+        try:
+            if self.popen.poll() is None:
                 self.popen.stdin.write("quit\n")
-                self.popen.stdin.close()
-                self.popen.wait(5)
-            except (OSError, subprocess.TimeoutExpired):
-                self.popen.kill()
-                self.popen.wait()
+            self.popen.stdin.close()
+        except OSError:
+            pass
+        try:
+            self.popen.wait(5)
+        except subprocess.TimeoutExpired:
+            self.popen.kill()
+            self.popen.wait()
+        self.popen.stdout.close()
 
 
 class Sender(_Tool):
@@ -74,6 +79,7 @@ class Receiver(_Tool):
     def __init__(self, program, namespace, port, group=None, interface_address=None):
         argv = [program, "recv", str(port)] + ([group, interface_address] if group else [])
         super().__init__(namespace, argv)
+        self.port = int(self.ready[0])
 
     def expect(self, run, count):
         self.ask("expect %d %d" % (run, count), "expecting")

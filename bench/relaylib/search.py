@@ -1,7 +1,8 @@
 """The highest rate a path relays with under 0.1% loss, found by doubling
 until a trial fails and then halving the gap (geometric bisection). A failed
-trial is tried once more before it counts: the machine is shared, and one
-stall of another process should not end a search."""
+trial, or one in which the sender could not keep the pace, is tried once
+more before it counts: the machine is shared, and one stall of another
+process should not end a search."""
 
 import math
 
@@ -49,17 +50,18 @@ class RateSearch:
         limited = result.sent < SENDER_SHORTFALL * result.rate * result.seconds or \
             result.achieved_rate < SENDER_SHORTFALL * result.rate
         good = result.loss < LOSS_LIMIT
-        if good and limited:
-            # The path kept up with everything the sender managed.
-            self.passed = max(self.passed or 0, int(result.achieved_rate))
-            self.sender_limited = True
-            self._retry_rate = None
-            self._finish()
-        elif good:
+        if good and not limited:
             self.passed = max(self.passed or 0, result.rate)
             self._retry_rate = None
         elif self._retry_rate is None:
             self._retry_rate = result.rate
+        elif good:
+            # Twice the sender could not keep the pace, and the path kept up
+            # with everything it did send.
+            self.passed = max(self.passed or 0, int(result.achieved_rate))
+            self.sender_limited = True
+            self._retry_rate = None
+            self._finish()
         else:
             self._retry_rate = None
             self.failed = result.rate if self.failed is None else min(self.failed, result.rate)
