@@ -107,13 +107,15 @@ class KBridgePath:
 
 class SocatPath:
     """socat receiving the same stream on the module's wireless address and
-    sending each datagram on to the display group through the wired side."""
+    sending each datagram on to the display group through the wired side;
+    with the system's receive queue unless receive_queue (bytes) is given."""
 
     name = "socat"
 
-    def __init__(self, sb, display_group):
+    def __init__(self, sb, display_group, receive_queue=None):
         self.sb = sb
         self.display_group = display_group
+        self.receive_queue = receive_queue
         self.process = None
         self.pid = None
         self.destination = (sb.module.wlan_address, SOCAT_PORT)
@@ -121,8 +123,9 @@ class SocatPath:
     def start(self):
         eth = self.sb.module.address
         group, port = self.display_group
+        queue = ",rcvbuf=%d" % self.receive_queue if self.receive_queue else ""
         self.process = self.sb.start(
-            ["socat", "-u", "UDP4-RECV:%d,bind=%s" % (SOCAT_PORT, self.sb.module.wlan_address),
+            ["socat", "-u", "UDP4-RECV:%d,bind=%s%s" % (SOCAT_PORT, self.sb.module.wlan_address, queue),
              "UDP4-SENDTO:%s:%d,bind=%s,ip-multicast-if=%s" % (group, port, eth, eth)], label="socat")
         self.pid = self.process.pid
 

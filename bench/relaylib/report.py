@@ -25,12 +25,12 @@ def print_report(names, sizes, rates, latency, radar_rate, notes, settings):
     width = 12
     print("Relay speed, %s mode: trials of %.1f s, rates searched to %d%%, %.0f s in all"
           % (settings["mode"], settings["trial"], round(100 * settings["precision"]), settings["seconds"]))
-    print("%-44s" % "" + "".join("%*s" % (width, name) for name in names) + "%*s" % (16, "KBridge/socat"))
+    both = "KBridge" in names and "socat" in names
 
     def row(label, values, ratio=""):
-        print("%-44s" % label + "".join("%*s" % (width, v) for v in values) + "%*s" % (16, ratio))
+        print(("%-44s" % label + "".join("%*s" % (width, v) for v in values) + "%*s" % (16, ratio)).rstrip())
 
-    both = "KBridge" in names and "socat" in names
+    row("", names, "KBridge/socat" if both else "")
     for size in sizes:
         searches = [rates[(name, size)] for name in names]
         ratio = _ratio(rates[("KBridge", size)].result, rates[("socat", size)].result) if both else ""
@@ -48,7 +48,9 @@ def print_report(names, sizes, rates, latency, radar_rate, notes, settings):
         _ratio(cpu.get("KBridge"), cpu.get("socat")) if both else "")
     row("lost " + at, ["%d/%d" % (radar_rate[n].sent - radar_rate[n].received, radar_rate[n].sent)
                        for n in names])
-    print("(>= : the sender's own limit was reached first; CPU is the relaying process's utime+stime)")
+    print("(>= : the sender's own limit was reached first; CPU is the relaying process's utime+stime;")
+    print(" socat's receive queue: %s)" % ("%d bytes" % settings["socat_queue"] if settings["socat_queue"]
+                                          else "the system's default"))
 
     for note in notes:
         print("Note: " + note)
