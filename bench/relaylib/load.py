@@ -89,6 +89,12 @@ class Receiver(_Tool):
 
 
 @dataclass
+class Latency:
+    p50_us: float
+    p99_us: float
+
+
+@dataclass
 class TrialResult:
     rate: int
     size: int

@@ -22,7 +22,7 @@ def _cpu_per_count(result):
 
 
 def print_report(names, sizes, rates, latency, radar_rate, notes, settings):
-    width = 12
+    width = 14
     print("Relay speed, %s mode: trials of %.1f s, rates searched to %d%%, %.0f s in all"
           % (settings["mode"], settings["trial"], round(100 * settings["precision"]), settings["seconds"]))
     both = "KBridge" in names and "socat" in names
@@ -49,6 +49,8 @@ def print_report(names, sizes, rates, latency, radar_rate, notes, settings):
     row("lost " + at, ["%d/%d" % (radar_rate[n].sent - radar_rate[n].received, radar_rate[n].sent)
                        for n in names])
     print("(>= : the sender's own limit was reached first; CPU is the relaying process's utime+stime;")
+    print(" latency: the median of %d half-second rounds, the paths taking turns;"
+          % settings["latency_rounds"])
     print(" socat's receive queue: %s)" % ("%d bytes" % settings["socat_queue"] if settings["socat_queue"]
                                           else "the system's default"))
 
