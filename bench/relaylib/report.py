@@ -16,9 +16,10 @@ def _ratio(numerator, denominator):
 
 
 def _cpu_per_count(result):
-    if result.cpu_seconds is None or not result.sent:
+    # Per datagram relayed: one the path dropped cost it nothing.
+    if result.cpu_seconds is None or not result.received:
         return None
-    return result.cpu_seconds * PER_CPU_COUNT / result.sent
+    return result.cpu_seconds * PER_CPU_COUNT / result.received
 
 
 def print_report(names, sizes, rates, latency, radar_rate, notes, settings):
@@ -44,7 +45,7 @@ def print_report(names, sizes, rates, latency, radar_rate, notes, settings):
 
     at = "at %d/s, %d B" % (settings["radar_rate"], settings["radar_size"])
     cpu = {name: _cpu_per_count(radar_rate[name]) for name in names}
-    row("CPU s per 100,000 datagrams " + at, ["-" if cpu[n] is None else "%.3f" % cpu[n] for n in names],
+    row("CPU s per 100,000 relayed " + at, ["-" if cpu[n] is None else "%.3f" % cpu[n] for n in names],
         _ratio(cpu.get("KBridge"), cpu.get("socat")) if both else "")
     row("lost " + at, ["%d/%d" % (radar_rate[n].sent - radar_rate[n].received, radar_rate[n].sent)
                        for n in names])
