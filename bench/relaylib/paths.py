@@ -8,6 +8,7 @@ import os
 import struct
 import time
 
+from netns import WIRED_PREFIX, WIRELESS_PREFIX
 from relaylib import radar
 
 INIT_SCRIPT = """#!/bin/sh
@@ -23,11 +24,10 @@ RADAR_NODE_ID = 0x4B520001
 RADAR_CONTROL_PORT = 10002
 HEARTBEAT_ID = 0x280000
 SOCAT_PORT = 5002
-NETWORK_PREFIX = 24
 
 
-def _network_of(address):
-    return str(ipaddress.ip_interface("%s/%d" % (address, NETWORK_PREFIX)).network)
+def _network_of(address, prefix):
+    return str(ipaddress.ip_interface("%s/%d" % (address, prefix)).network)
 
 
 def wait_until(condition, timeout, what):
@@ -150,8 +150,10 @@ class KernelPath:
     def start(self):
         sb = self.sb
         sb.module.run(["sysctl", "-qw", "net.ipv4.ip_forward=1"], check=True)
-        sb.radar.ip("route", "replace", _network_of(sb.display.address), "via", sb.module.wlan_address)
-        sb.display.ip("route", "replace", _network_of(sb.radar.address), "via", sb.module.address)
+        wired = _network_of(sb.display.address, WIRED_PREFIX)
+        wireless = _network_of(sb.radar.address, WIRELESS_PREFIX)
+        sb.radar.ip("route", "replace", wired, "via", sb.module.wlan_address)
+        sb.display.ip("route", "replace", wireless, "via", sb.module.address)
 
     def stop(self):
         self.sb.module.run(["sysctl", "-qw", "net.ipv4.ip_forward=0"])
