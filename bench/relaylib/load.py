@@ -5,6 +5,7 @@ trial of a run over their standard input and output."""
 import os
 import random
 import shutil
+import statistics
 import subprocess
 import time
 from dataclasses import dataclass
@@ -114,6 +115,24 @@ class TrialResult:
     @property
     def achieved_rate(self):
         return self.sent / self.seconds if self.seconds > 0 else 0.0
+
+
+class RadarRate:
+    """Several trials at one rate: datagrams sent and relayed in all, and the
+    median CPU time per 100,000 relayed (None without a relaying process)."""
+
+    PER_COUNT = 100000
+
+    def __init__(self, results):
+        self.sent = sum(r.sent for r in results)
+        self.received = sum(r.received for r in results)
+        costs = [r.cpu_seconds * self.PER_COUNT / r.received
+                 for r in results if r.cpu_seconds is not None and r.received]
+        self.cpu_per_count = statistics.median(costs) if costs else None
+
+    @property
+    def lost(self):
+        return self.sent - self.received
 
 
 def clock_ticks_of(pid):

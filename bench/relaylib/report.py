@@ -1,8 +1,6 @@
 """The printed result of bench/relay: one column per path, the KBridge/socat
 ratios, and whether KBridge meets its targets."""
 
-PER_CPU_COUNT = 100000
-
 
 def _rate(search):
     text = "%d" % search.result
@@ -13,13 +11,6 @@ def _ratio(numerator, denominator):
     if not numerator or not denominator:
         return "-"
     return "%.2f" % (numerator / denominator)
-
-
-def _cpu_per_count(result):
-    # Per datagram relayed: one the path dropped cost it nothing.
-    if result.cpu_seconds is None or not result.received:
-        return None
-    return result.cpu_seconds * PER_CPU_COUNT / result.received
 
 
 def print_report(names, sizes, rates, latency, radar_rate, notes, settings):
@@ -44,12 +35,12 @@ def print_report(names, sizes, rates, latency, radar_rate, notes, settings):
         row(label, ["%.0f" % v for v in values], ratio)
 
     at = "at %d/s, %d B" % (settings["radar_rate"], settings["radar_size"])
-    cpu = {name: _cpu_per_count(radar_rate[name]) for name in names}
+    cpu = {name: radar_rate[name].cpu_per_count for name in names}
     row("CPU s per 100,000 relayed " + at, ["-" if cpu[n] is None else "%.3f" % cpu[n] for n in names],
         _ratio(cpu.get("KBridge"), cpu.get("socat")) if both else "")
-    row("lost " + at, ["%d/%d" % (radar_rate[n].sent - radar_rate[n].received, radar_rate[n].sent)
-                       for n in names])
-    print("(>= : the sender's own limit was reached first; CPU is the relaying process's utime+stime;")
+    row("lost " + at, ["%d/%d" % (radar_rate[n].lost, radar_rate[n].sent) for n in names])
+    print("(>= : the sender's own limit was reached first; CPU: the relaying process's utime+stime,")
+    print(" the median of %d rounds;" % settings["radar_rounds"])
     print(" latency: the median of %d half-second rounds, the paths taking turns;"
           % settings["latency_rounds"])
     print(" socat's receive queue: %s)" % ("%d bytes" % settings["socat_queue"] if settings["socat_queue"]
@@ -68,7 +59,7 @@ def print_report(names, sizes, rates, latency, radar_rate, notes, settings):
     if cpu["KBridge"] is not None and cpu["socat"] is not None:
         _target("less CPU per datagram than socat: %.3f s against %.3f s per 100,000"
                 % (cpu["KBridge"], cpu["socat"]), cpu["KBridge"] < cpu["socat"])
-    lost = radar_rate["KBridge"].sent - radar_rate["KBridge"].received
+    lost = radar_rate["KBridge"].lost
     _target("no loss at %d/s of %d bytes: %d lost of %d"
             % (settings["radar_rate"], settings["radar_size"], lost, radar_rate["KBridge"].sent), lost == 0)
 
