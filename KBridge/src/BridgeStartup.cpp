@@ -60,7 +60,7 @@ int RunBridgeStartup(int argc, const char** argv, IDaemonHost& Host, std::ostrea
         }
         else
         {
-            Log.Log(ISystemLog::e_Log_Err, "PID %i could not be written to file %s", Options.PID,
+            Log.Log(ISystemLog::e_Log_Error, "PID %i could not be written to file %s", Options.PID,
                     Options.PIDFile.c_str());
         }
     }

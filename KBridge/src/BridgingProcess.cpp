@@ -105,7 +105,7 @@ bool CBridgingProcess::Start()
     }
     catch (const BridgeError& Error)
     {
-        m_pLog->Log(ISystemLog::e_Log_Err, "Cannot bridge system messages (%s to %s): %s",
+        m_pLog->Log(ISystemLog::e_Log_Error, "Cannot bridge system messages (%s to %s): %s",
                     EndpointText(Rx.Local).c_str(), EndpointText(Tx.Local).c_str(), Error.Message().c_str());
         return false;
     }

@@ -117,7 +117,7 @@ private:
     IFDetails_t m_Wireless;
     // Declared before every bridge, so that it outlives them all.
     std::unique_ptr<ISocketMaster> m_pSocketMaster;
-    std::unique_ptr<IClock> m_pClock;
+    std::unique_ptr<IMonotonicClock> m_pClock;
     std::unique_ptr<ISystemLog> m_pLog;
     std::function<std::unique_ptr<CStationMonitor>(const std::string&)> m_MakeStationMonitor;
     std::unique_ptr<CKelvaraSystemDecoder> m_pKelvaraSysMsgs;

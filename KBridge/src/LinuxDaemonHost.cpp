@@ -1,16 +1,15 @@
 #include "LinuxDaemonHost.h"
 
+#include "BridgePlatform.h"
 #include "GetInterfaceAddress.h"
+#include "LinuxProcess.h"
+#include "PidFile.h"
 
-#include <cstdio>
-#include <unistd.h>
+CLinuxDaemonHost::CLinuxDaemonHost() : m_Log(c_LogLineLimit) {}
 
 void CLinuxDaemonHost::Detach()
 {
-    // A failure leaves the bridge in the foreground, which is all that can
-    // be done about it.
-    const int Ignored = daemon(0, 0);
-    static_cast<void>(Ignored);
+    LinuxProcess::Detach();
 }
 
 void CLinuxDaemonHost::OpenLog()
@@ -25,19 +24,12 @@ ISystemLog& CLinuxDaemonHost::Log()
 
 int CLinuxDaemonHost::GetPid()
 {
-    return static_cast<int>(getpid());
+    return LinuxProcess::ProcessId();
 }
 
 bool CLinuxDaemonHost::WritePidFile(const std::string& Path, int Pid)
 {
-    std::FILE* pFile = std::fopen(Path.c_str(), "w");
-    if (pFile == nullptr)
-    {
-        return false;
-    }
-    const bool bWritten = std::fprintf(pFile, "%d", Pid) > 0;
-    const bool bClosed = std::fclose(pFile) == 0;
-    return bWritten && bClosed;
+    return ::WritePidFile(Path, Pid);
 }
 
 bool CLinuxDaemonHost::GetInterfaceAddress(const std::string& Name, IFDetails_t& Details)
@@ -47,5 +39,5 @@ bool CLinuxDaemonHost::GetInterfaceAddress(const std::string& Name, IFDetails_t&
 
 void CLinuxDaemonHost::Sleep(unsigned Seconds)
 {
-    sleep(Seconds);
+    LinuxProcess::SleepSeconds(Seconds);
 }

@@ -9,6 +9,8 @@
 class CLinuxDaemonHost : public IDaemonHost
 {
 public:
+    CLinuxDaemonHost();
+
     void Detach() override;
     void OpenLog() override;
     ISystemLog& Log() override;

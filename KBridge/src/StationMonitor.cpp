@@ -1,6 +1,7 @@
 #include "StationMonitor.h"
 
-#include "LinuxShellRunner.h"
+#include "AddressText.h"
+#include "LinuxShell.h"
 #include "VexAssert.h"
 
 #include <cctype>
@@ -135,20 +136,14 @@ bool ParseSignalAverage(const std::string& Line, int& Value)
     return true;
 }
 
-std::string DottedAddress(uint32_t Address)
-{
-    return std::to_string((Address >> 24) & 0xFF) + "." + std::to_string((Address >> 16) & 0xFF) + "." +
-           std::to_string((Address >> 8) & 0xFF) + "." + std::to_string(Address & 0xFF);
-}
-
 } // namespace
 
 CStationMonitor::CStationMonitor(std::string StationFile)
-    : CStationMonitor(std::move(StationFile), c_DefaultArpFile, std::make_unique<CLinuxShellRunner>())
+    : CStationMonitor(std::move(StationFile), c_DefaultArpFile, std::make_unique<CLinuxShell>())
 {
 }
 
-CStationMonitor::CStationMonitor(std::string StationFile, std::string ArpFile, std::unique_ptr<IShellRunner> pShell)
+CStationMonitor::CStationMonitor(std::string StationFile, std::string ArpFile, std::unique_ptr<IShell> pShell)
     : m_StationFile(std::move(StationFile)), m_ArpFile(std::move(ArpFile)), m_pShell(std::move(pShell))
 {
     VEX_ASSERT(m_pShell, "src/StationMonitor");
@@ -183,8 +178,9 @@ std::string CStationMonitor::GetStationMac(uint32_t Address)
     if (Mac.empty())
     {
         // The radar may simply not have talked to us directly yet; one echo
-        // request makes the kernel resolve it.
-        m_pShell->Run("ping -c 1 -w 1 " + Dotted + " > /dev/null");
+        // request makes the kernel resolve it. Only the ARP table it leaves
+        // behind counts, not what the command prints.
+        m_pShell->RunCommand("ping -c 1 -w 1 " + Dotted + " > /dev/null");
         Mac = ArpLookup(Dotted);
     }
     if (!Mac.empty())

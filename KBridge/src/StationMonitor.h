@@ -1,7 +1,7 @@
 #ifndef KBRIDGE_STATIONMONITOR_H
 #define KBRIDGE_STATIONMONITOR_H
 
-#include "IShellRunner.h"
+#include "IShell.h"
 
 #include <cstdint>
 #include <map>
@@ -32,7 +32,7 @@ public:
     explicit CStationMonitor(std::string StationFile);
     // Reads ArpFile as the ARP table and runs the ping through pShell, which
     // must not be null and becomes the monitor's.
-    CStationMonitor(std::string StationFile, std::string ArpFile, std::unique_ptr<IShellRunner> pShell);
+    CStationMonitor(std::string StationFile, std::string ArpFile, std::unique_ptr<IShell> pShell);
 
     // The MAC address text of the first ARP table line whose first field is
     // exactly DottedAddress, or an empty text if there is none or the table
@@ -63,7 +63,7 @@ public:
 private:
     std::string m_StationFile;
     std::string m_ArpFile;
-    std::unique_ptr<IShellRunner> m_pShell;
+    std::unique_ptr<IShell> m_pShell;
     std::map<uint32_t, std::string> m_MacCache;
 };
 

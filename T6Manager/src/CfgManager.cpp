@@ -5,7 +5,7 @@
 #include "GuardedNVMDevice.h"
 #include "IDataStore.h"
 #include "LinuxShell.h"
-#include "LinuxSysLog.h"
+#include "LinuxSystemLog.h"
 #include "ManagerDataStore.h"
 #include "MemoryNVMDevice.h"
 #include "ShellQuote.h"
@@ -31,7 +31,7 @@ std::string DottedQuad(const uint8_t* pOctets)
 const char* const CfgManager::c_NVMFileName = "/etc/VexT6NVM.bin";
 
 CfgManager::CfgManager(II2CDrv* pI2cDrv, Options_t* pOptions,
-                       CI2CEEPROMDriver::IWriteProtectInterface* pWriteProtect, IShell* pShell, ISysLog* pLog,
+                       CI2CEEPROMDriver::IWriteProtectInterface* pWriteProtect, IShell* pShell, ISystemLog* pLog,
                        const std::string& NVMFileName)
     : m_pDataStore(nullptr),
       m_pFileNVMDevice(nullptr),
@@ -44,14 +44,14 @@ CfgManager::CfgManager(II2CDrv* pI2cDrv, Options_t* pOptions,
       m_NVMFileName(NVMFileName),
       m_pOwnShell(pShell ? nullptr : new CLinuxShell),
       m_pShell(pShell ? pShell : m_pOwnShell.get()),
-      m_pOwnLog(pLog ? nullptr : new CLinuxSysLog),
+      m_pOwnLog(pLog ? nullptr : new CLinuxSystemLog),
       m_pLog(pLog ? pLog : m_pOwnLog.get())
 {
     VEX_ASSERT(m_pOptions, c_Source);
     _InitDataStore();
 }
 
-CfgManager::CfgManager(DataStore::IDataStore* pDataStore, Options_t* pOptions, IShell* pShell, ISysLog* pLog)
+CfgManager::CfgManager(DataStore::IDataStore* pDataStore, Options_t* pOptions, IShell* pShell, ISystemLog* pLog)
     : m_pDataStore(pDataStore),
       m_pFileNVMDevice(nullptr),
       m_pEEPROMDriver(nullptr),
@@ -62,7 +62,7 @@ CfgManager::CfgManager(DataStore::IDataStore* pDataStore, Options_t* pOptions, I
       m_pWriteProtect(nullptr),
       m_pOwnShell(pShell ? nullptr : new CLinuxShell),
       m_pShell(pShell ? pShell : m_pOwnShell.get()),
-      m_pOwnLog(pLog ? nullptr : new CLinuxSysLog),
+      m_pOwnLog(pLog ? nullptr : new CLinuxSystemLog),
       m_pLog(pLog ? pLog : m_pOwnLog.get())
 {
     VEX_ASSERT(m_pDataStore, c_Source);
@@ -79,7 +79,7 @@ IShell* CfgManager::GetShell()
     return m_pShell;
 }
 
-ISysLog* CfgManager::GetLog()
+ISystemLog* CfgManager::GetLog()
 {
     return m_pLog;
 }
@@ -112,7 +112,7 @@ void CfgManager::UciCommit()
 
 void CfgManager::_RunBridgeScript(const char* Action, const char* LogText)
 {
-    m_pLog->Log(ISysLog::e_Log_Notice, "%s", LogText);
+    m_pLog->Log(ISystemLog::e_Log_Notice, "%s", LogText);
     RunCommand(ShellWord(m_pOptions->RBInit) + " " + Action);
 }
 
@@ -191,7 +191,7 @@ std::string CfgManager::DeriveKey(const std::string& Prefix, const std::string& 
 
 void CfgManager::Reconfigure(const std::string& Ssid, const std::string& Key, bool NoRestart)
 {
-    m_pLog->Log(ISysLog::e_Log_Notice, "Reconfiguring System to %s with key %s", Ssid.c_str(), Key.c_str());
+    m_pLog->Log(ISystemLog::e_Log_Notice, "Reconfiguring System to %s with key %s", Ssid.c_str(), Key.c_str());
     if (_Verbose())
         std::cout << "Reconfiguring: " << Ssid << " / " << Key << std::endl;
     if (!NoRestart)
@@ -250,34 +250,34 @@ void CfgManager::CheckConfig(bool NoRestart)
     const std::string& T6Prefix = m_pOptions->T6Prefix;
     const std::string& PSUPrefix = m_pOptions->PSUPrefix;
     if (bTlaValid && Type == e_Ssid_TLA && SsidSerial == Tla)
-        m_pLog->Log(ISysLog::e_Log_Debug, "CheckConfig - All Good.");
+        m_pLog->Log(ISystemLog::e_Log_Debug, "CheckConfig - All Good.");
     else if (bTlaValid)
     {
-        m_pLog->Log(ISysLog::e_Log_Debug, "CheckConfig - Reconfigure to Datastore TLA.");
+        m_pLog->Log(ISystemLog::e_Log_Debug, "CheckConfig - Reconfigure to Datastore TLA.");
         Reconfigure(T6Prefix + Tla, DeriveKey(T6Prefix, Tla), NoRestart);
     }
     else if (bSsidValid && Type == e_Ssid_TLA)
     {
         // The store takes only a whole serial number: a shorter one is refused
         // and tried again at the next check.
-        m_pLog->Log(ISysLog::e_Log_Debug, "CheckConfig - Config->DataStore TLA.");
+        m_pLog->Log(ISystemLog::e_Log_Debug, "CheckConfig - Config->DataStore TLA.");
         m_pDataStore->Write(ManagerDataStore::c_Object_TLASerial, SsidSerial.data(), SsidSerial.size(), 0);
     }
     else if (bPsuValid && Type == e_Ssid_PSU && SsidSerial == Psu)
-        m_pLog->Log(ISysLog::e_Log_Debug, "CheckConfig - No Change - PSU.");
+        m_pLog->Log(ISystemLog::e_Log_Debug, "CheckConfig - No Change - PSU.");
     else if (bPsuValid)
     {
-        m_pLog->Log(ISysLog::e_Log_Debug, "CheckConfig - Reconfigure to DataStore PSU.");
+        m_pLog->Log(ISystemLog::e_Log_Debug, "CheckConfig - Reconfigure to DataStore PSU.");
         Reconfigure(PSUPrefix + Psu, DeriveKey(PSUPrefix, Psu), NoRestart);
     }
     else if (bSsidValid && Type == e_Ssid_PSU)
     {
-        m_pLog->Log(ISysLog::e_Log_Debug, "CheckConfig - Config->DataStore PSU.");
+        m_pLog->Log(ISystemLog::e_Log_Debug, "CheckConfig - Config->DataStore PSU.");
         m_pDataStore->Write(ManagerDataStore::c_Object_PSUSerial, SsidSerial.data(), SsidSerial.size(), 0);
     }
     else
     {
-        m_pLog->Log(ISysLog::e_Log_Debug, "CheckConfig - Go To Fallback.");
+        m_pLog->Log(ISystemLog::e_Log_Debug, "CheckConfig - Go To Fallback.");
         Reconfigure(m_pOptions->FailsafeSSID, m_pOptions->FailsafeKey, NoRestart);
     }
 }

@@ -5,7 +5,7 @@
 #include "II2CDrv.h"
 #include "INVMDevice.h"
 #include "IShell.h"
-#include "ISysLog.h"
+#include "ISystemLog.h"
 #include "Options.h"
 
 #include <cstddef>
@@ -57,19 +57,19 @@ public:
     //   pWriteProtect: the EEPROM's write-protect line, borrowed; null: no
     //     line to drive.
     //   pShell, pLog: borrowed; null: this object makes its own CLinuxShell or
-    //     CLinuxSysLog.
+    //     CLinuxSystemLog.
     //   NVMFileName: the file that holds the device image on a unit without
     //     the EEPROM.
     // Every borrowed object must outlive this one.
     CfgManager(II2CDrv* pI2cDrv, Options_t* pOptions,
                CI2CEEPROMDriver::IWriteProtectInterface* pWriteProtect = nullptr, IShell* pShell = nullptr,
-               ISysLog* pLog = nullptr, const std::string& NVMFileName = c_NVMFileName);
+               ISystemLog* pLog = nullptr, const std::string& NVMFileName = c_NVMFileName);
 
     // A configuration manager on a ready store (borrowed, required): no
     // bootstrap, no device touched. For tests, and for fakes that derive from
     // this class. pShell and pLog as above.
     CfgManager(DataStore::IDataStore* pDataStore, Options_t* pOptions, IShell* pShell = nullptr,
-               ISysLog* pLog = nullptr);
+               ISystemLog* pLog = nullptr);
 
     // Deletes the store it built without writing pending changes, then the
     // devices; the file device stores its image once more as it goes.
@@ -85,7 +85,7 @@ public:
     // The shell every command of the manager goes through; never null.
     virtual IShell* GetShell();
     // The system log of the manager; never null.
-    virtual ISysLog* GetLog();
+    virtual ISystemLog* GetLog();
 
     // Makes the Wi-Fi SSID and key agree with the stored serial numbers: the
     // TLA serial wins over the PSU serial; with neither, the fail-safe
@@ -163,8 +163,8 @@ private:
     std::unique_ptr<CMemoryNVMDevice> m_pMemoryNVMDevice;
     std::unique_ptr<IShell> m_pOwnShell;
     IShell* m_pShell;
-    std::unique_ptr<ISysLog> m_pOwnLog;
-    ISysLog* m_pLog;
+    std::unique_ptr<ISystemLog> m_pOwnLog;
+    ISystemLog* m_pLog;
 };
 
 #endif

@@ -55,14 +55,14 @@ void CfgManager::_DeleteFile()
 
 void CfgManager::_CarryOverFileToEEPROM()
 {
-    m_pLog->Log(ISysLog::e_Log_Info, "Building Eeprom Data From File...");
+    m_pLog->Log(ISystemLog::e_Log_Info, "Building Eeprom Data From File...");
     CGuardedNVMDevice FileGuard(m_pFileNVMDevice);
     CGuardedNVMDevice EEPROMGuard(m_pEEPROMDriver);
     std::unique_ptr<DataStore::IDataStore> pFileStore(_CreateStore(FileGuard));
     std::unique_ptr<DataStore::IDataStore> pEEPROMStore(_CreateStore(EEPROMGuard));
     if (!pFileStore || !pEEPROMStore)
     {
-        m_pLog->Log(ISysLog::e_Log_Error, "Cannot read the %s: %s kept for the next start.",
+        m_pLog->Log(ISystemLog::e_Log_Error, "Cannot read the %s: %s kept for the next start.",
                     pFileStore ? "EEPROM" : "NVM file", m_NVMFileName.c_str());
         return;
     }
@@ -82,19 +82,19 @@ void CfgManager::_CarryOverFileToEEPROM()
     {
         // What did not reach the EEPROM is still in the file: the hand-over
         // runs again at the next start.
-        m_pLog->Log(ISysLog::e_Log_Error, "Writing the EEPROM failed: %s kept for the next start.",
+        m_pLog->Log(ISystemLog::e_Log_Error, "Writing the EEPROM failed: %s kept for the next start.",
                     m_NVMFileName.c_str());
         return;
     }
     delete m_pFileNVMDevice;
     m_pFileNVMDevice = nullptr;
     _DeleteFile();
-    m_pLog->Log(ISysLog::e_Log_Info, "Done Building Eeprom Data from file.");
+    m_pLog->Log(ISystemLog::e_Log_Info, "Done Building Eeprom Data from file.");
 }
 
 void CfgManager::_InitDataStore()
 {
-    m_pLog->Log(ISysLog::e_Log_Debug, "_InitDataStore() Start");
+    m_pLog->Log(ISystemLog::e_Log_Debug, "_InitDataStore() Start");
 
     m_pFileNVMDevice = new CFileNVMDevice(m_NVMFileName, c_NVMDeviceSizeBytes);
     if (!m_pFileNVMDevice->IsLoaded())
@@ -105,7 +105,7 @@ void CfgManager::_InitDataStore()
     }
 
     if (m_pI2cDrv == nullptr)
-        m_pLog->Log(ISysLog::e_Log_Info, "No I2C bus: running without the EEPROM.");
+        m_pLog->Log(ISystemLog::e_Log_Info, "No I2C bus: running without the EEPROM.");
     else if (m_pI2cDrv->Probe(c_EEPROMI2CAddress) == II2CDrv::e_I2C_Success)
     {
         if (m_pWriteProtect)
@@ -118,19 +118,19 @@ void CfgManager::_InitDataStore()
 
     if (m_pEEPROMDriver)
     {
-        m_pLog->Log(ISysLog::e_Log_Info, "EEPROM Storage Enabled.");
+        m_pLog->Log(ISystemLog::e_Log_Info, "EEPROM Storage Enabled.");
         m_pNVMDevice = m_pEEPROMDriver;
     }
     else if (m_pFileNVMDevice)
     {
-        m_pLog->Log(ISysLog::e_Log_Info, "Using File-based Persistent Storage!");
+        m_pLog->Log(ISystemLog::e_Log_Info, "Using File-based Persistent Storage!");
         m_pNVMDevice = m_pFileNVMDevice;
     }
     else
     {
         // A unit without the EEPROM that lost its file, or a first start: a
         // new file, which the store fills with its defaults.
-        m_pLog->Log(ISysLog::e_Log_Notice, "No EEPROM and no %s: the module starts blank, with a new file store.",
+        m_pLog->Log(ISystemLog::e_Log_Notice, "No EEPROM and no %s: the module starts blank, with a new file store.",
                     m_NVMFileName.c_str());
         m_pFileNVMDevice = new CFileNVMDevice(m_NVMFileName, c_NVMDeviceSizeBytes);
         m_pNVMDevice = m_pFileNVMDevice;
@@ -142,7 +142,7 @@ void CfgManager::_InitDataStore()
     {
         // Keep announcing and answering, so that a service tool can still
         // reach the module; the device keeps its data for a later start.
-        m_pLog->Log(ISysLog::e_Log_Error,
+        m_pLog->Log(ISystemLog::e_Log_Error,
                     "Cannot read the %s: going on with a blank data store in memory, nothing will be kept.",
                     m_pNVMDevice == m_pEEPROMDriver ? "EEPROM" : "NVM file");
         m_pMemoryNVMDevice.reset(new CMemoryNVMDevice(c_NVMDeviceSizeBytes));
@@ -152,5 +152,5 @@ void CfgManager::_InitDataStore()
         VEX_ASSERT(m_pDataStore, c_Source);
     }
 
-    m_pLog->Log(ISysLog::e_Log_Debug, "_InitDataStore() Done");
+    m_pLog->Log(ISystemLog::e_Log_Debug, "_InitDataStore() Done");
 }

@@ -5,9 +5,9 @@
 #include "IDataStore.h"
 #include "II2CDrv.h"
 #include "IShell.h"
-#include "ISysLog.h"
+#include "ISystemLog.h"
 #include "KelvaraMessages.h"
-#include "LinuxClock.h"
+#include "LinuxTimeOfDayClock.h"
 #include "NodeId.h"
 #include "T6ManagerConstants.h"
 #include "VexAssert.h"
@@ -46,14 +46,14 @@ CT6Manager::CT6Manager(IFDetails_t IFDetails, uint32_t NodeId, Options_t& Option
     : m_IFDetails(IFDetails), m_Verbose(Options.Verbose), m_pSocketMaster(nullptr), m_TxSocket(-1),
       m_CtrlSocket(-1), m_NodeId(NodeId), m_Heard(false), m_SensorReading(0xBAD0BAD0), m_pOptions(&Options),
       m_pCfgMgr(pCfgMgr), m_pI2c(pI2c), m_bAnnounced(false), m_pOwnSocketMaster(new CLinuxSocketMaster(m_Verbose)),
-      m_pOwnClock(new CLinuxClock), m_pClock(m_pOwnClock.get())
+      m_pOwnClock(new CLinuxTimeOfDayClock), m_pClock(m_pOwnClock.get())
 {
     m_pSocketMaster = m_pOwnSocketMaster.get();
     _Construct();
 }
 
 CT6Manager::CT6Manager(IFDetails_t IFDetails, uint32_t NodeId, Options_t& Options, CfgManager* pCfgMgr,
-                       II2CDrv* pI2c, ISocketMaster* pSocketMaster, IClock* pClock, const std::string& FileRoot)
+                       II2CDrv* pI2c, ISocketMaster* pSocketMaster, ITimeOfDayClock* pClock, const std::string& FileRoot)
     : m_IFDetails(IFDetails), m_Verbose(Options.Verbose), m_pSocketMaster(pSocketMaster), m_TxSocket(-1),
       m_CtrlSocket(-1), m_NodeId(NodeId), m_Heard(false), m_SensorReading(0xBAD0BAD0), m_pOptions(&Options),
       m_pCfgMgr(pCfgMgr), m_pI2c(pI2c), m_bAnnounced(false), m_pClock(pClock), m_FileRoot(FileRoot)
@@ -73,7 +73,7 @@ void CT6Manager::_Construct()
         VexAssertFailed("pCfgMgr", "src/T6Manager", __LINE__);
     VEX_ASSERT(m_pSocketMaster, "src/T6Manager");
     VEX_ASSERT(m_pClock, "src/T6Manager");
-    _Log()->Log(ISysLog::e_Log_Info, "CT6Manager Started");
+    _Log()->Log(ISystemLog::e_Log_Info, "CT6Manager Started");
 }
 
 void CT6Manager::Initialise()
@@ -87,17 +87,17 @@ void CT6Manager::Initialise()
     char Serial[c_SerialSize + 1] = {};
     if (_Store()->Read(c_Object_SerialTLA, Serial, c_SerialSize, 0) != DataStore::e_Result_Success)
     {
-        _Log()->Log(ISysLog::e_Log_Info, "Datastore Retrieve Failed");
+        _Log()->Log(ISystemLog::e_Log_Info, "Datastore Retrieve Failed");
     }
     else
     {
-        _Log()->Log(ISysLog::e_Log_Info, "TLA SN: %s", Serial);
+        _Log()->Log(ISystemLog::e_Log_Info, "TLA SN: %s", Serial);
         if (m_pCfgMgr->IsSerialValid(Serial, std::strlen(Serial)))
             m_NodeId = ComputeNodeId(c_PartNumber, Serial);
         else
-            _Log()->Log(ISysLog::e_Log_Info, "TLS SN Not Valid");
+            _Log()->Log(ISystemLog::e_Log_Info, "TLS SN Not Valid");
     }
-    _Log()->Log(ISysLog::e_Log_Info, "Node ID is 0x%08x", m_NodeId);
+    _Log()->Log(ISystemLog::e_Log_Info, "Node ID is 0x%08x", m_NodeId);
 
     RunPostUpdateActions();
     m_pCfgMgr->StartBridge();
@@ -216,7 +216,7 @@ IShell* CT6Manager::_Shell()
     return m_pCfgMgr->GetShell();
 }
 
-ISysLog* CT6Manager::_Log()
+ISystemLog* CT6Manager::_Log()
 {
     return m_pCfgMgr->GetLog();
 }

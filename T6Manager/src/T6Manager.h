@@ -1,7 +1,7 @@
 #ifndef T6MANAGER_T6MANAGER_H
 #define T6MANAGER_T6MANAGER_H
 
-#include "IClock.h"
+#include "ITimeOfDayClock.h"
 #include "ISocketMaster.h"
 #include "NetworkTypes.h"
 #include "Options.h"
@@ -14,7 +14,7 @@ class CfgManager;
 class IKelvaraMessage;
 class II2CDrv;
 class IShell;
-class ISysLog;
+class ISystemLog;
 namespace DataStore
 {
 class IDataStore;
@@ -51,7 +51,7 @@ public:
     // "/etc/T6Manager.conf"), so that tests can keep them in a scratch
     // directory. Shell command texts always carry the real paths.
     CT6Manager(IFDetails_t IFDetails, uint32_t NodeId, Options_t& Options, CfgManager* pCfgMgr, II2CDrv* pI2c,
-               ISocketMaster* pSocketMaster, IClock* pClock, const std::string& FileRoot);
+               ISocketMaster* pSocketMaster, ITimeOfDayClock* pClock, const std::string& FileRoot);
 
     // Detaches itself from the socket master, then deletes the socket master
     // it made (a lent one is left alone).
@@ -118,7 +118,7 @@ private:
 
     DataStore::IDataStore* _Store();
     IShell* _Shell();
-    ISysLog* _Log();
+    ISystemLog* _Log();
 
     IFDetails_t m_IFDetails;
     int m_Verbose;
@@ -137,8 +137,8 @@ private:
     // Set by the first announcement: that one does not wait for the clock.
     bool m_bAnnounced;
     std::unique_ptr<ISocketMaster> m_pOwnSocketMaster;
-    std::unique_ptr<IClock> m_pOwnClock;
-    IClock* m_pClock;
+    std::unique_ptr<ITimeOfDayClock> m_pOwnClock;
+    ITimeOfDayClock* m_pClock;
     std::string m_FileRoot;
 };
 

@@ -4,7 +4,7 @@
 #include "CfgManager.h"
 #include "IDataStore.h"
 #include "IShell.h"
-#include "ISysLog.h"
+#include "ISystemLog.h"
 #include "KelvaraMessages.h"
 #include "T6ManagerConstants.h"
 
@@ -75,14 +75,14 @@ bool CT6Manager::OnRx(Datagram_t& Datagram)
 void CT6Manager::_OnKelvaraHeard()
 {
     if (!m_Heard)
-        _Log()->Log(ISysLog::e_Log_Debug, "Kelvara Heard (first Time)");
+        _Log()->Log(ISystemLog::e_Log_Debug, "Kelvara Heard (first Time)");
     m_HeardTime = m_pClock->Now();
     m_Heard = true;
 }
 
 void CT6Manager::_OnSerialNumberRequest(const Datagram_t& Datagram)
 {
-    _Log()->Log(ISysLog::e_Log_Debug, "Serial Number Requested");
+    _Log()->Log(ISystemLog::e_Log_Debug, "Serial Number Requested");
     if (m_Verbose >= 2)
         std::printf("Req Serial No\n");
 
@@ -107,7 +107,7 @@ void CT6Manager::_OnSerialNumberRequest(const Datagram_t& Datagram)
 
 void CT6Manager::_OnSetSerialNumber(const Datagram_t& Datagram)
 {
-    _Log()->Log(ISysLog::e_Log_Debug, "Serial Number Set");
+    _Log()->Log(ISystemLog::e_Log_Debug, "Serial Number Set");
     if (m_Verbose >= 2)
         std::printf("Set Serial\n");
 
@@ -150,7 +150,7 @@ void CT6Manager::_OnMACAddressRequest(const Datagram_t& Datagram)
 
 void CT6Manager::_OnResetToFactory()
 {
-    _Log()->Log(ISysLog::e_Log_Debug, "Rx Reset To Factory");
+    _Log()->Log(ISystemLog::e_Log_Debug, "Rx Reset To Factory");
     m_pCfgMgr->Reconfigure(m_pOptions->FailsafeSSID, m_pOptions->FailsafeKey, false);
     // The defaults reach the device at the next Poll.
     _Store()->RestoreDefaults();
@@ -158,7 +158,7 @@ void CT6Manager::_OnResetToFactory()
 
 void CT6Manager::_OnResetToPreEOL()
 {
-    _Log()->Log(ISysLog::e_Log_Debug, "Rx Reset To Pre-End Of Line");
+    _Log()->Log(ISystemLog::e_Log_Debug, "Rx Reset To Pre-End Of Line");
     _Store()->RestoreDefaults();
 
     // Erased identity; the serial number of type 1 is kept.
@@ -233,7 +233,7 @@ bool CT6Manager::_WriteModeFile(uint32_t Mode)
     std::FILE* pFile = std::fopen(Path.c_str(), "w");
     if (pFile == nullptr)
     {
-        _Log()->Log(ISysLog::e_Log_Info, "Cannot write %s", Path.c_str());
+        _Log()->Log(ISystemLog::e_Log_Info, "Cannot write %s", Path.c_str());
         return false;
     }
     bool bWritten = true;
@@ -243,7 +243,7 @@ bool CT6Manager::_WriteModeFile(uint32_t Mode)
     // into it.
     if (std::fclose(pFile) != 0 || !bWritten)
     {
-        _Log()->Log(ISysLog::e_Log_Info, "Cannot write %s", Path.c_str());
+        _Log()->Log(ISystemLog::e_Log_Info, "Cannot write %s", Path.c_str());
         return false;
     }
     return true;
@@ -259,23 +259,23 @@ void CT6Manager::_OnModeRequest()
 
 void CT6Manager::_OnUpdateCmd(const Datagram_t& Datagram, uint32_t Id)
 {
-    _Log()->Log(ISysLog::e_Log_Info, "Update Message Received (0x%x / 0x%x)", static_cast<unsigned>(Id),
+    _Log()->Log(ISystemLog::e_Log_Info, "Update Message Received (0x%x / 0x%x)", static_cast<unsigned>(Id),
                 static_cast<unsigned>(c_MsgId_SystemUpdateCmd));
     const CKelvaraMsg<SystemUpdateCmd_t> Command(Datagram);
     if (!Command.IsValid())
     {
-        _Log()->Log(ISysLog::e_Log_Debug, "Update Message Not Valid");
+        _Log()->Log(ISystemLog::e_Log_Debug, "Update Message Not Valid");
         return;
     }
     const uint32_t NodeId = Command.Body().GetNodeId();
     if (NodeId != m_NodeId)
     {
-        _Log()->Log(ISysLog::e_Log_Debug, "Update Message Node ID MissMatch, Expected 0x%x received 0x%x",
+        _Log()->Log(ISystemLog::e_Log_Debug, "Update Message Node ID MissMatch, Expected 0x%x received 0x%x",
                     static_cast<unsigned>(m_NodeId), static_cast<unsigned>(NodeId));
         return;
     }
     const uint32_t PackageSize = Command.Body().GetPackageSize();
-    _Log()->Log(ISysLog::e_Log_Debug, "Update Message Is Valid and Node ID Matches. Size: %u",
+    _Log()->Log(ISystemLog::e_Log_Debug, "Update Message Is Valid and Node ID Matches. Size: %u",
                 static_cast<unsigned>(PackageSize));
     // Never more than the 256 bytes of the field, terminated or not.
     const std::string Url = Command.Body().GetUrl();

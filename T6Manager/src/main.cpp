@@ -1,12 +1,13 @@
 // The manager daemon: start-up in a fixed order, then the manager's periodic
 // step for ever.
+#include "AddressText.h"
 #include "CfgManager.h"
 #include "GPIOWPLDriver.h"
 #include "GetInterfaceAddress.h"
 #include "IDataStore.h"
 #include "LinuxI2c.h"
 #include "LinuxProcess.h"
-#include "LinuxSysLog.h"
+#include "LinuxSystemLog.h"
 #include "Options.h"
 #include "PidFile.h"
 #include "SettingsBlock.h"
@@ -17,6 +18,7 @@
 #include <exception>
 #include <iostream>
 #include <memory>
+#include <string>
 
 namespace
 {
@@ -32,7 +34,7 @@ const uint32_t c_DefaultNodeId = 0xCBC00000;
 
 // A unit without the bus (or a development machine) is still a module: it
 // keeps its data in the file and reports its sensor as unreadable.
-std::unique_ptr<II2CDrv> OpenI2cBus(ISysLog& Log)
+std::unique_ptr<II2CDrv> OpenI2cBus(ISystemLog& Log)
 {
     try
     {
@@ -40,15 +42,10 @@ std::unique_ptr<II2CDrv> OpenI2cBus(ISysLog& Log)
     }
     catch (const std::exception& Error)
     {
-        Log.Log(ISysLog::e_Log_Warning, "Cannot use the I2C bus %s (%s): running without the EEPROM and sensor.",
+        Log.Log(ISystemLog::e_Log_Warning, "Cannot use the I2C bus %s (%s): running without the EEPROM and sensor.",
                 c_I2cBus, Error.what());
         return nullptr;
     }
-}
-
-unsigned Octet(uint32_t Address, int Index)
-{
-    return (Address >> (24 - 8 * Index)) & 0xFFu;
 }
 } // namespace
 
@@ -72,8 +69,8 @@ int main(int argc, char** argv)
         LinuxProcess::Detach();
     }
 
-    LinuxProcess::OpenSystemLog(c_LogIdent);
-    CLinuxSysLog Log;
+    CLinuxSystemLog::Open(c_LogIdent);
+    CLinuxSystemLog Log;
 
     std::unique_ptr<II2CDrv> pI2c = OpenI2cBus(Log);
     CfgManager Cfg(pI2c.get(), &Options, &s_WriteProtectLine, nullptr, &Log);
@@ -94,20 +91,19 @@ int main(int argc, char** argv)
         // The daemon is of use without its PID file, but whoever looks for the
         // file must not be told that it is there.
         if (WritePidFile(Options.PIDFile, Options.PID))
-            Log.Log(ISysLog::e_Log_Info, "PID %i Logged to file %s", Options.PID, Options.PIDFile.c_str());
+            Log.Log(ISystemLog::e_Log_Info, "PID %i Logged to file %s", Options.PID, Options.PIDFile.c_str());
         else
-            Log.Log(ISysLog::e_Log_Error, "PID %i not logged: cannot write file %s", Options.PID,
+            Log.Log(ISystemLog::e_Log_Error, "PID %i not logged: cannot write file %s", Options.PID,
                     Options.PIDFile.c_str());
     }
 
     IFDetails_t Wired;
     while (!GetInterfaceAddress(Options.EthIf, Wired))
         LinuxProcess::SleepSeconds(1);
-    Log.Log(ISysLog::e_Log_Info, "if %s has address %u.%u.%u.%u", Options.EthIf.c_str(), Octet(Wired.Address, 0),
-            Octet(Wired.Address, 1), Octet(Wired.Address, 2), Octet(Wired.Address, 3));
+    const std::string WiredAddress = DottedAddress(Wired.Address);
+    Log.Log(ISystemLog::e_Log_Info, "if %s has address %s", Options.EthIf.c_str(), WiredAddress.c_str());
     if (Options.Verbose > 0)
-        std::cout << "Eth Addr: " << Octet(Wired.Address, 0) << "." << Octet(Wired.Address, 1) << "."
-                  << Octet(Wired.Address, 2) << "." << Octet(Wired.Address, 3) << std::endl;
+        std::cout << "Eth Addr: " << WiredAddress << std::endl;
 
     CT6Manager Manager(Wired, c_DefaultNodeId, Options, &Cfg, pI2c.get());
     Manager.Initialise();

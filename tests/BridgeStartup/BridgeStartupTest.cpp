@@ -158,16 +158,16 @@ TEST_F(BridgeStartupTest, PidFileOutcomeIsLoggedTruthfully)
     EXPECT_EQ("Log: PID 4321 Logged to file /run/KBridge.pid", m_Host.Calls[3]);
 
     m_Host.Calls.clear();
-    m_Host.LogLines.Entries.clear();
+    m_Host.LogLines.Lines.clear();
     m_Host.bPidFileWritable = false;
     Start({"-n", "-p", "/run/KBridge.pid"});
     EXPECT_EQ("Log: PID 4321 could not be written to file /run/KBridge.pid", m_Host.Calls[3]);
     EXPECT_EQ(0u, m_Host.LogLines.Count("Logged to file"));
-    for (const CFakeSystemLog::Entry_t& Entry : m_Host.LogLines.Entries)
+    for (const CFakeSystemLog::Line_t& Line : m_Host.LogLines.Lines)
     {
-        if (Entry.Line.find("could not be written") != std::string::npos)
+        if (Line.Text.find("could not be written") != std::string::npos)
         {
-            EXPECT_EQ(ISystemLog::e_Log_Err, Entry.Priority);
+            EXPECT_EQ(ISystemLog::e_Log_Error, Line.Priority);
         }
     }
 }

@@ -105,7 +105,7 @@ TEST_F(BridgeTest, OpensReceivingGroupOnOneInterfaceAndSendsThroughTheOther)
               m_Sockets.CallsOf("EnableTxLoopback"));
     EXPECT_EQ(std::vector<std::string>{"CBridge Local(r:232.1.1.1:5800 t:192.0.2.1:5800) "
                                        "Remote(r:0.0.0.0:0 t:224.0.0.1:5800)"},
-              m_Log.Lines());
+              m_Log.Texts());
 }
 
 TEST_F(BridgeTest, UnicastDestinationGetsNoMulticastLoopback)

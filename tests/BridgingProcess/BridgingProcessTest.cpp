@@ -12,7 +12,7 @@ TEST_F(BridgingProcessTest, StartRelaysSystemMessagesToTheWiredSide)
     EXPECT_EQ(std::vector<std::string>{"JoinGroup(" + std::to_string(BoundSocket(*m_pSockets, c_SystemGroup)) +
                                        ", 0xc6336401, 0xe8010101)"},
               m_pSockets->CallsOf("JoinGroup"));
-    EXPECT_EQ("CBridgingProcess Created", m_pLog->Lines().front());
+    EXPECT_EQ("CBridgingProcess Created", m_pLog->Texts().front());
 
     // Anything else on the group passes unchanged, from the wired address.
     const std::vector<uint8_t> UnitInfo = {1, 0, 0, 0, 77, 0, 0, 0};
@@ -28,10 +28,10 @@ TEST_F(BridgingProcessTest, UnbindableSystemBridgeFailsTheStart)
     Create();
     m_pSockets->FailBind(At(c_W, 5800));
     EXPECT_FALSE(m_pProcess->Start());
-    ASSERT_FALSE(m_pLog->Entries.empty());
+    ASSERT_FALSE(m_pLog->Lines.empty());
     EXPECT_EQ("Cannot bridge system messages (232.1.1.1:5800 to 192.0.2.1:5800): Socket Allocation Failed",
-              m_pLog->Entries.back().Line);
-    EXPECT_EQ(ISystemLog::e_Log_Err, m_pLog->Entries.back().Priority);
+              m_pLog->Lines.back().Text);
+    EXPECT_EQ(ISystemLog::e_Log_Error, m_pLog->Lines.back().Priority);
 }
 
 TEST_F(BridgingProcessTest, AnnouncementChoosesDataEndpoints)

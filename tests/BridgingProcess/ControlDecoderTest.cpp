@@ -39,9 +39,9 @@ TEST(ControlDecoderTest, RadarHeartbeatIsNotedOnceAndRelayed)
     CKelvaraControlDecoder Decoder(&Log);
     for (int i = 0; i < 3; ++i)
         ShowUntouched(Decoder, c_Radar);
-    ASSERT_EQ(1u, Log.Entries.size());
-    EXPECT_EQ(c_Line, Log.Entries[0].Line);
-    EXPECT_EQ(ISystemLog::e_Log_Debug, Log.Entries[0].Priority);
+    ASSERT_EQ(1u, Log.Lines.size());
+    EXPECT_EQ(c_Line, Log.Lines[0].Text);
+    EXPECT_EQ(ISystemLog::e_Log_Debug, Log.Lines[0].Priority);
 
     // Each radar's control bridge has its own decoder and notes it once.
     CKelvaraControlDecoder Other(&Log);
@@ -68,5 +68,5 @@ TEST(ControlDecoderTest, OtherControlTrafficIsRelayedUnnoted)
     CKelvaraControlDecoder Decoder(&Log);
     for (const std::vector<uint8_t>& Data : Cases)
         ShowUntouched(Decoder, Data);
-    EXPECT_TRUE(Log.Entries.empty());
+    EXPECT_TRUE(Log.Lines.empty());
 }

@@ -2,7 +2,7 @@
 
 #include "FakeSockets.h"
 #include "StationMonitor/FixtureDirectory.h"
-#include "fakes/CFakeShellRunner.h"
+#include "fakes/CFakeShell.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +35,7 @@ class DataDecoderTest : public ::testing::Test
 protected:
     std::unique_ptr<CKelvaraDataDecoder> Make(const std::string& StationFile)
     {
-        auto pShell = std::make_unique<CFakeShellRunner>();
+        auto pShell = std::make_unique<CFakeShell>();
         m_pShell = pShell.get();
         return std::make_unique<CKelvaraDataDecoder>(
             StationFile, std::make_unique<CStationMonitor>(StationFile, m_ArpFile, std::move(pShell)));
@@ -55,7 +55,7 @@ protected:
     CFixtureDirectory m_Directory;
     const std::string m_ArpFile = m_Directory.Write("arp", c_Arp);
     const std::string m_StationFile = m_Directory.Write("stations", c_Stations);
-    CFakeShellRunner* m_pShell = nullptr;
+    CFakeShell* m_pShell = nullptr;
 };
 
 } // namespace
@@ -69,7 +69,7 @@ TEST_F(DataDecoderTest, UnfilledReportGetsTheStationsSignalAverage)
     EXPECT_TRUE(Datagram.Valid);
     // Filled 1, -42 as a little-endian two's complement.
     EXPECT_EQ(Report(1, {0xD6, 0xFF, 0xFF, 0xFF}), Datagram.Data);
-    EXPECT_TRUE(m_pShell->Commands.empty());
+    EXPECT_TRUE(m_pShell->Events.empty());
 }
 
 TEST_F(DataDecoderTest, ReportsPassUnfilledWhenNothingIsKnown)
@@ -113,7 +113,7 @@ TEST_F(DataDecoderTest, OnlyExactUnfilledReportsAreLookedAt)
         EXPECT_TRUE(Datagram.Valid);
         EXPECT_EQ(Data, Datagram.Data);
     }
-    EXPECT_TRUE(m_pShell->Commands.empty());
+    EXPECT_TRUE(m_pShell->Events.empty());
 }
 
 TEST_F(DataDecoderTest, WithoutStationFileReportsAreDroppedAndDataPasses)
@@ -124,7 +124,7 @@ TEST_F(DataDecoderTest, WithoutStationFileReportsAreDroppedAndDataPasses)
     std::vector<uint8_t> NotAReport = Report(0);
     NotAReport.push_back(0);
     EXPECT_TRUE(Show(*pDecoder, NotAReport).Valid);
-    EXPECT_TRUE(m_pShell->Commands.empty());
+    EXPECT_TRUE(m_pShell->Events.empty());
 }
 
 TEST_F(DataDecoderTest, MacIsLookedUpOncePerRadar)
@@ -137,5 +137,5 @@ TEST_F(DataDecoderTest, MacIsLookedUpOncePerRadar)
     const Datagram_t Second = Show(*pDecoder, Report(0));
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(Report(1, {0xD6, 0xFF, 0xFF, 0xFF}), Second.Data);
-    EXPECT_TRUE(m_pShell->Commands.empty());
+    EXPECT_TRUE(m_pShell->Events.empty());
 }

@@ -30,7 +30,7 @@ TEST_F(BridgingProcessTest, UnbindableRadarIsGivenUpWhileOthersFlow)
                                        "192.0.2.1:10001): Socket Allocation Failed"},
               [this] {
                   std::vector<std::string> Found;
-                  for (const std::string& Line : m_pLog->Lines())
+                  for (const std::string& Line : m_pLog->Texts())
                       if (Line.find("not bridged") != std::string::npos)
                           Found.push_back(Line);
                   return Found;
@@ -61,7 +61,7 @@ TEST_F(BridgingProcessTest, EachDifferentFailureOfARadarIsLoggedOnce)
     EXPECT_EQ(2u, m_pLog->Count("Radar Found"));
     // Retries are silent throughout, the relays' own lines included.
     EXPECT_EQ(2u, m_pLog->Count("CBridge Local(r:198.51.100.77"));
-    EXPECT_EQ(ISystemLog::e_Log_Notice, m_pLog->Entries.back().Priority);
+    EXPECT_EQ(ISystemLog::e_Log_Notice, m_pLog->Lines.back().Priority);
 }
 
 TEST_F(BridgingProcessTest, ControlSideFailureLeavesNoDataBridgeBehind)

@@ -4,8 +4,8 @@
 #include "BridgingProcess.h"
 #include "FakeSockets.h"
 #include "StationMonitor/FixtureDirectory.h"
-#include "fakes/CFakeClock.h"
-#include "fakes/CFakeShellRunner.h"
+#include "fakes/CFakeMonotonicClock.h"
+#include "fakes/CFakeShell.h"
 #include "fakes/CFakeSystemLog.h"
 
 #include <gtest/gtest.h>
@@ -60,7 +60,7 @@ protected:
     {
         BridgePlatform_t Platform;
         auto pSockets = std::make_unique<CFakeSocketMaster>();
-        auto pClock = std::make_unique<CFakeClock>();
+        auto pClock = std::make_unique<CFakeMonotonicClock>();
         auto pLog = std::make_unique<CFakeSystemLog>();
         m_pSockets = pSockets.get();
         m_pClock = pClock.get();
@@ -70,7 +70,7 @@ protected:
         Platform.pClock = std::move(pClock);
         Platform.pLog = std::move(pLog);
         Platform.MakeStationMonitor = [this](const std::string& Path) {
-            return std::make_unique<CStationMonitor>(Path, m_ArpFile, std::make_unique<CFakeShellRunner>());
+            return std::make_unique<CStationMonitor>(Path, m_ArpFile, std::make_unique<CFakeShell>());
         };
         IFDetails_t Wired;
         Wired.Address = c_W;
@@ -133,7 +133,7 @@ protected:
         m_Directory.Write("arp", "IP address HW type Flags HW address Mask Device\n"
                                  "198.51.100.23 0x1 0x2 02:00:00:00:00:17 * wlan0\n");
     CFakeSocketMaster* m_pSockets = nullptr;
-    CFakeClock* m_pClock = nullptr;
+    CFakeMonotonicClock* m_pClock = nullptr;
     CFakeSystemLog* m_pLog = nullptr;
     std::unique_ptr<CBridgingProcess> m_pProcess;
 };

@@ -4,8 +4,8 @@
 #include "CfgManager.h"
 #include "ManagerDataStore.h"
 #include "fakes/FakeDataStore.h"
-#include "fakes/FakeShell.h"
-#include "fakes/FakeSysLog.h"
+#include "fakes/CFakeShell.h"
+#include "fakes/CFakeSystemLog.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +51,7 @@ protected:
     Options_t Options;
     CFakeDataStore Store;
     CFakeShell Shell;
-    CFakeSysLog Log;
+    CFakeSystemLog Log;
 
 private:
     std::unique_ptr<CfgManager> m_pManager;

@@ -95,7 +95,7 @@ TEST_F(CheckConfigTest, EachStateTakesItsRow)
         SCOPED_TRACE(Case.Name);
         CFakeDataStore CaseStore(c_Objects, c_ObjectCount);
         CFakeShell CaseShell;
-        CFakeSysLog CaseLog;
+        CFakeSystemLog CaseLog;
         StoreSerial(CaseStore, c_Object_TLASerial, Case.Tla);
         StoreSerial(CaseStore, c_Object_PSUSerial, Case.Psu);
         CaseShell.Outputs[c_GetSsid] = std::string(Case.Ssid) + "\n";
@@ -109,7 +109,7 @@ TEST_F(CheckConfigTest, EachStateTakesItsRow)
         EXPECT_EQ(Expected, CaseShell.Events);
         ASSERT_FALSE(CaseLog.Lines.empty());
         EXPECT_EQ(Case.LogLine, CaseLog.Lines[0].Text);
-        EXPECT_EQ(ISysLog::e_Log_Debug, CaseLog.Lines[0].Priority);
+        EXPECT_EQ(ISystemLog::e_Log_Debug, CaseLog.Lines[0].Priority);
         EXPECT_EQ(Case.StoreWrites, Writes(CaseStore.Events));
         EXPECT_EQ(0, std::count(CaseStore.Events.begin(), CaseStore.Events.end(), "Process"));
     }
@@ -142,7 +142,7 @@ TEST_F(CheckConfigTest, ReconfigurationIsLoggedAtNoticeWithSsidAndKey)
     SetWifi("Tdcdvwl_Hjgsrvxp");
     Manager().CheckConfig(true);
     ASSERT_EQ(2u, Log.Lines.size());
-    EXPECT_EQ(ISysLog::e_Log_Notice, Log.Lines[1].Priority);
+    EXPECT_EQ(ISystemLog::e_Log_Notice, Log.Lines[1].Priority);
     EXPECT_EQ("Reconfiguring System to Kelvara_T6_11223344 with key 980442ff", Log.Lines[1].Text);
 }
 

@@ -1,8 +1,8 @@
 #include "ManagerDataStore.h"
 #include "fakes/FakeCfgManager.h"
 #include "fakes/FakeDataStore.h"
-#include "fakes/FakeShell.h"
-#include "fakes/FakeSysLog.h"
+#include "fakes/CFakeShell.h"
+#include "fakes/CFakeSystemLog.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@ TEST(FakeCfgManagerTest, RecordsCallsAndRunsNothing)
     CFakeDataStore Store(ManagerDataStore::c_Objects, ManagerDataStore::c_ObjectCount);
     Options_t Options;
     CFakeShell Shell;
-    CFakeSysLog Log;
+    CFakeSystemLog Log;
     std::vector<std::string> Timeline;
     CFakeCfgManager Manager(&Store, &Options, &Shell, &Log);
     Manager.pTimeline = &Timeline;

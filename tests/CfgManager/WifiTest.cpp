@@ -117,8 +117,8 @@ TEST_F(WifiTest, ReconfigureWithRestartFramesTheChangeWithTheBridgeAndWifi)
     EXPECT_EQ(std::vector<std::string>({"Reconfiguring System to Kelvara_T6_11223344 with key 980442ff",
                                         "Stopping Skerrylink", "Starting Skerrylink"}),
               Log.Texts());
-    for (const CFakeSysLog::Line_t& Line : Log.Lines)
-        EXPECT_EQ(ISysLog::e_Log_Notice, Line.Priority);
+    for (const CFakeSystemLog::Line_t& Line : Log.Lines)
+        EXPECT_EQ(ISystemLog::e_Log_Notice, Line.Priority);
 }
 
 TEST_F(WifiTest, ReconfigureWithoutRestartOnlyChangesUci)

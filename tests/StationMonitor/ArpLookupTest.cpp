@@ -1,4 +1,4 @@
-#include "fakes/CFakeShellRunner.h"
+#include "fakes/CFakeShell.h"
 #include "FixtureDirectory.h"
 #include "StationMonitor.h"
 
@@ -33,7 +33,7 @@ protected:
     std::string Lookup(const std::string& Table, const std::string& Address)
     {
         const std::string ArpPath = m_Dir.Write("arp", Table);
-        CStationMonitor Monitor("", ArpPath, std::make_unique<CFakeShellRunner>());
+        CStationMonitor Monitor("", ArpPath, std::make_unique<CFakeShell>());
         return Monitor.ArpLookup(Address);
     }
 
@@ -88,7 +88,7 @@ TEST_F(ArpLookupTest, UnreadableTableGivesEmptyText)
     for (const std::string& Path : Paths)
     {
         SCOPED_TRACE(Path);
-        CStationMonitor Monitor("", Path, std::make_unique<CFakeShellRunner>());
+        CStationMonitor Monitor("", Path, std::make_unique<CFakeShell>());
         EXPECT_EQ(Monitor.ArpLookup("198.51.100.7"), "");
     }
 }

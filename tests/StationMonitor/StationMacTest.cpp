@@ -1,4 +1,4 @@
-#include "fakes/CFakeShellRunner.h"
+#include "fakes/CFakeShell.h"
 #include "FixtureDirectory.h"
 #include "StationMonitor.h"
 
@@ -27,7 +27,7 @@ class StationMacTest : public ::testing::Test
 protected:
     StationMacTest()
     {
-        auto pShell = std::make_unique<CFakeShellRunner>();
+        auto pShell = std::make_unique<CFakeShell>();
         m_pShell = pShell.get();
         m_Monitor = std::make_unique<CStationMonitor>("", m_ArpPath, std::move(pShell));
     }
@@ -37,7 +37,7 @@ protected:
 
     CFixtureDirectory m_Dir;
     const std::string m_ArpPath = m_Dir / "arp";
-    CFakeShellRunner* m_pShell = nullptr;
+    CFakeShell* m_pShell = nullptr;
     std::unique_ptr<CStationMonitor> m_Monitor;
 };
 
@@ -51,20 +51,24 @@ TEST_F(StationMacTest, AddressInArpTableIsFoundWithoutPingAndCached)
     EXPECT_EQ(m_Monitor->GetStationMac(c_Radar), "02:1a:2b:3c:4d:5e");
     WriteArp(Table("198.51.100.7", "02:99:99:99:99:99"));
     EXPECT_EQ(m_Monitor->GetStationMac(c_Radar), "02:1a:2b:3c:4d:5e");
-    EXPECT_TRUE(m_pShell->Commands.empty());
+    EXPECT_TRUE(m_pShell->Events.empty());
 }
 
 TEST_F(StationMacTest, ArpMissPingsOnceThenReadsTheTableAgainAndCaches)
 {
     WriteArp(Table("198.51.100.8", "02:00:00:00:00:08"));
-    m_pShell->OnRun = [this](const std::string&) { WriteArp(Table("198.51.100.7", "02:00:00:00:00:07")); };
+    m_pShell->OnCommand = [this](const std::string&)
+    {
+        WriteArp(Table("198.51.100.7", "02:00:00:00:00:07"));
+        return std::string();
+    };
 
     EXPECT_EQ(m_Monitor->GetStationMac(c_Radar), "02:00:00:00:00:07");
-    EXPECT_EQ(m_pShell->Commands, std::vector<std::string>{c_RadarPing});
+    EXPECT_EQ(m_pShell->Events, std::vector<std::string>{c_RadarPing});
 
     RemoveArp();
     EXPECT_EQ(m_Monitor->GetStationMac(c_Radar), "02:00:00:00:00:07");
-    EXPECT_EQ(m_pShell->Commands.size(), 1u);
+    EXPECT_EQ(m_pShell->Events.size(), 1u);
 }
 
 TEST_F(StationMacTest, UnresolvedAddressIsNotCachedAndPingsAtEveryCall)
@@ -72,18 +76,18 @@ TEST_F(StationMacTest, UnresolvedAddressIsNotCachedAndPingsAtEveryCall)
     WriteArp(Table("198.51.100.8", "02:00:00:00:00:08"));
     EXPECT_EQ(m_Monitor->GetStationMac(c_Radar), "");
     EXPECT_EQ(m_Monitor->GetStationMac(c_Radar), "");
-    EXPECT_EQ(m_pShell->Commands, (std::vector<std::string>{c_RadarPing, c_RadarPing}));
+    EXPECT_EQ(m_pShell->Events, (std::vector<std::string>{c_RadarPing, c_RadarPing}));
 
     // Once the kernel knows the address, the table answers without a ping.
     WriteArp(Table("198.51.100.7", "02:00:00:00:00:07"));
     EXPECT_EQ(m_Monitor->GetStationMac(c_Radar), "02:00:00:00:00:07");
-    EXPECT_EQ(m_pShell->Commands.size(), 2u);
+    EXPECT_EQ(m_pShell->Events.size(), 2u);
 }
 
 TEST_F(StationMacTest, MissingArpTablePingsAndGivesEmptyText)
 {
     EXPECT_EQ(m_Monitor->GetStationMac(c_Radar), "");
-    EXPECT_EQ(m_pShell->Commands, std::vector<std::string>{c_RadarPing});
+    EXPECT_EQ(m_pShell->Events, std::vector<std::string>{c_RadarPing});
 }
 
 TEST_F(StationMacTest, IncompleteEntryIsCachedLikeAnyOther)
@@ -93,7 +97,7 @@ TEST_F(StationMacTest, IncompleteEntryIsCachedLikeAnyOther)
 
     WriteArp(Table("198.51.100.7", "02:00:00:00:00:07"));
     EXPECT_EQ(m_Monitor->GetStationMac(c_Radar), "00:00:00:00:00:00");
-    EXPECT_TRUE(m_pShell->Commands.empty());
+    EXPECT_TRUE(m_pShell->Events.empty());
 }
 
 TEST_F(StationMacTest, CacheKeepsOneMacPerAddress)
@@ -106,7 +110,7 @@ TEST_F(StationMacTest, CacheKeepsOneMacPerAddress)
     EXPECT_EQ(m_Monitor->GetStationMac(c_Radar), "02:00:00:00:00:07");
     EXPECT_EQ(m_Monitor->GetStationMac(0xC6336409), "02:00:00:00:00:09");
     EXPECT_EQ(m_Monitor->GetStationMac(0xC633640A), "");
-    EXPECT_EQ(m_pShell->Commands, std::vector<std::string>{"ping -c 1 -w 1 198.51.100.10 > /dev/null"});
+    EXPECT_EQ(m_pShell->Events, std::vector<std::string>{"ping -c 1 -w 1 198.51.100.10 > /dev/null"});
 }
 
 TEST_F(StationMacTest, AddressIsLookedUpAndPingedInDottedFormFirstOctetFirst)
@@ -124,10 +128,10 @@ TEST_F(StationMacTest, AddressIsLookedUpAndPingedInDottedFormFirstOctetFirst)
     for (const auto& Case : Cases)
     {
         SCOPED_TRACE(Case.Dotted);
-        m_pShell->Commands.clear();
+        m_pShell->Events.clear();
         WriteArp("");
         EXPECT_EQ(m_Monitor->GetStationMac(Case.Address), "");
-        EXPECT_EQ(m_pShell->Commands, std::vector<std::string>{"ping -c 1 -w 1 " + Case.Dotted + " > /dev/null"});
+        EXPECT_EQ(m_pShell->Events, std::vector<std::string>{"ping -c 1 -w 1 " + Case.Dotted + " > /dev/null"});
 
         WriteArp(Table(Case.Dotted, "02:00:00:00:00:01"));
         EXPECT_EQ(m_Monitor->GetStationMac(Case.Address), "02:00:00:00:00:01");

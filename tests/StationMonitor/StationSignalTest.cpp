@@ -1,4 +1,4 @@
-#include "fakes/CFakeShellRunner.h"
+#include "fakes/CFakeShell.h"
 #include "FixtureDirectory.h"
 #include "StationMonitor.h"
 
@@ -39,7 +39,7 @@ class StationSignalTest : public ::testing::Test
 protected:
     std::unique_ptr<CStationMonitor> Monitor(const std::string& StationPath)
     {
-        return std::make_unique<CStationMonitor>(StationPath, m_Dir / "arp", std::make_unique<CFakeShellRunner>());
+        return std::make_unique<CStationMonitor>(StationPath, m_Dir / "arp", std::make_unique<CFakeShell>());
     }
 
     CFixtureDirectory m_Dir;

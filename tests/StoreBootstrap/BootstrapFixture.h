@@ -8,8 +8,8 @@
 #include "ManagerDataStore.h"
 #include "NVMDevices/ScratchDirectory.h"
 #include "fakes/FakeI2CDrv.h"
-#include "fakes/FakeShell.h"
-#include "fakes/FakeSysLog.h"
+#include "fakes/CFakeShell.h"
+#include "fakes/CFakeSystemLog.h"
 #include "fakes/FakeWriteProtect.h"
 
 #include <gtest/gtest.h>
@@ -123,7 +123,7 @@ protected:
     CTestI2CDrv I2c;
     CFakeWriteProtect WriteProtect;
     CFakeShell Shell;
-    CFakeSysLog Log;
+    CFakeSystemLog Log;
 };
 
 #endif

@@ -10,7 +10,7 @@
 #include "LinuxShell.h"
 #include "ManagerDataStore.h"
 #include "NVMDevices/ScratchDirectory.h"
-#include "fakes/FakeSysLog.h"
+#include "fakes/CFakeSystemLog.h"
 
 #include <gtest/gtest.h>
 
@@ -72,7 +72,7 @@ protected:
     }};
     Options_t Options;
     CLinuxShell Shell;
-    CFakeSysLog Log;
+    CFakeSystemLog Log;
 };
 } // namespace
 

@@ -122,11 +122,11 @@ TEST_F(StoreBootstrapTest, NeitherEepromNorFileStartsBlankOnANewFile)
 
         const std::string Blank = "No EEPROM and no " + FileName + ": the module starts blank, with a new file store.";
         ASSERT_TRUE(Log.Has(Blank));
-        for (const CFakeSysLog::Line_t& Line : Log.Lines)
+        for (const CFakeSystemLog::Line_t& Line : Log.Lines)
         {
             if (Line.Text == Blank)
             {
-                EXPECT_EQ(ISysLog::e_Log_Notice, Line.Priority);
+                EXPECT_EQ(ISystemLog::e_Log_Notice, Line.Priority);
             }
         }
         const std::vector<uint8_t> File = ReadWholeFile(FileName);

@@ -124,7 +124,7 @@ TEST(T6ManagerDeathTest, MissingConfigurationManagerIsABrokenContract)
 {
     Options_t Options;
     CRecordingSocketMaster Sockets;
-    CFakeClock Clock;
+    CFakeTimeOfDayClock Clock;
     EXPECT_DEATH(CT6Manager(IFDetails_t{}, 0xCBC00000, Options, nullptr, nullptr, &Sockets, &Clock, ""),
                  "src/T6Manager:[0-9]+: Assertion `pCfgMgr' failed.");
 }

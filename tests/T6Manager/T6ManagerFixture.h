@@ -7,11 +7,11 @@
 #include "T6Manager.h"
 #include "fakes/CRecordingSocketMaster.h"
 #include "fakes/FakeCfgManager.h"
-#include "fakes/FakeClock.h"
+#include "fakes/CFakeTimeOfDayClock.h"
 #include "fakes/FakeDataStore.h"
 #include "fakes/FakeI2CDrv.h"
-#include "fakes/FakeShell.h"
-#include "fakes/FakeSysLog.h"
+#include "fakes/CFakeShell.h"
+#include "fakes/CFakeSystemLog.h"
 
 #include <gtest/gtest.h>
 
@@ -227,13 +227,13 @@ protected:
     std::vector<std::string> Timeline;
     CTimelineStore Store{ObjectTable(), Timeline};
     CTimelineShell Shell{Timeline};
-    CFakeSysLog Log;
+    CFakeSystemLog Log;
     Options_t Options;
     CFakeCfgManager Cfg{&Store, &Options, &Shell, &Log};
     CTimelineSocketMaster Sockets{Timeline};
     CSensorBus Sensor;
     II2CDrv* pI2cBus = &Sensor;
-    CFakeClock Clock;
+    CFakeTimeOfDayClock Clock;
     CScratchDirectory Scratch;
     std::unique_ptr<CT6Manager> pManager;
 };

@@ -74,8 +74,8 @@ TEST_F(UpdateTest, AcceptedPackageIsFlashedAfterTheMarkerAndAWait)
                                                               "'http://192.0.2.1/fw.vpkg'",
                                         "Verifying and Extracting Update", "200 Okay\n", "Applying Update"}),
               Log.Texts());
-    EXPECT_EQ(ISysLog::e_Log_Debug, Log.Lines[1].Priority);
-    EXPECT_EQ(ISysLog::e_Log_Info, Log.Lines[4].Priority);
+    EXPECT_EQ(ISystemLog::e_Log_Debug, Log.Lines[1].Priority);
+    EXPECT_EQ(ISystemLog::e_Log_Info, Log.Lines[4].Priority);
 }
 
 TEST_F(UpdateTest, OnlyAVerdictBeginningWith200IsAccepted)

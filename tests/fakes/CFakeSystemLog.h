@@ -3,46 +3,54 @@
 
 #include "ISystemLog.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
 
-// Keeps every line written, with its priority, and then calls OnWrite if set
-// (e.g. to interleave the lines with other recorded calls).
+// A system log that keeps every line with its priority, in order, and then
+// calls OnWrite if set (e.g. to interleave the lines with other recorded
+// calls).
 class CFakeSystemLog : public ISystemLog
 {
 public:
-    struct Entry_t
+    struct Line_t
     {
         Priority_t Priority;
-        std::string Line;
+        std::string Text;
     };
+
+    explicit CFakeSystemLog(size_t LineLimit = 0) : ISystemLog(LineLimit) {}
 
     void Write(Priority_t Priority, const std::string& Line) override
     {
-        Entries.push_back(Entry_t{Priority, Line});
+        Lines.push_back({Priority, Line});
         if (OnWrite)
             OnWrite(Line);
     }
 
-    std::vector<std::string> Lines() const
+    std::vector<std::string> Texts() const
     {
         std::vector<std::string> Result;
-        for (const Entry_t& Entry : Entries)
-            Result.push_back(Entry.Line);
+        for (const Line_t& Line : Lines)
+            Result.push_back(Line.Text);
         return Result;
+    }
+
+    bool Has(const std::string& Text) const
+    {
+        return std::any_of(Lines.begin(), Lines.end(), [&](const Line_t& Line) { return Line.Text == Text; });
     }
 
     // How many lines contain Text.
     size_t Count(const std::string& Text) const
     {
-        size_t Found = 0;
-        for (const Entry_t& Entry : Entries)
-            Found += Entry.Line.find(Text) != std::string::npos ? 1 : 0;
-        return Found;
+        return static_cast<size_t>(std::count_if(Lines.begin(), Lines.end(), [&](const Line_t& Line)
+                                                  { return Line.Text.find(Text) != std::string::npos; }));
     }
 
-    std::vector<Entry_t> Entries;
+    std::vector<Line_t> Lines;
     std::function<void(const std::string& Line)> OnWrite;
 };
 

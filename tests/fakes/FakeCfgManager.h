@@ -15,7 +15,7 @@
 class CFakeCfgManager : public CfgManager
 {
 public:
-    CFakeCfgManager(DataStore::IDataStore* pDataStore, Options_t* pOptions, IShell* pShell, ISysLog* pLog)
+    CFakeCfgManager(DataStore::IDataStore* pDataStore, Options_t* pOptions, IShell* pShell, ISystemLog* pLog)
         : CfgManager(pDataStore, pOptions, pShell, pLog)
     {
     }
