@@ -52,7 +52,13 @@ class BridgeDropTest(unittest.TestCase):
             scene.announce_until_relayed()
             scene.radar.send(b"\x01\x02\x03\x04", RADAR_DATA_RX)
             scene.display_data.expect(lambda d: d.data == b"\x01\x02\x03\x04", timeout=3)
-            found = [m for m in sb.log.messages("KBridge") if m.startswith("Radar Found, Control - 198.51.100.2:")]
+            # The log line may trail the relayed datagram on a loaded machine.
+            deadline = time.monotonic() + 10
+            while True:
+                found = [m for m in sb.log.messages("KBridge") if m.startswith("Radar Found, Control - 198.51.100.2:")]
+                if len(found) >= 2 or time.monotonic() > deadline:
+                    break
+                time.sleep(0.1)
             self.assertEqual(len(found), 2)
 
 
