@@ -54,9 +54,13 @@ TEST(CLinuxFileReaderTest, MappedFileThatShrinksReadsZerosAndSaysSo)
 {
     const long Page = sysconf(_SC_PAGESIZE);
     const size_t Size = static_cast<size_t>(Page) * 5 + 100;
-    for (const bool bTouchLostPart : {true, false})
+    for (const bool bTouchLostPart : {false, true})
     {
         SCOPED_TRACE(bTouchLostPart ? "lost part read" : "lost part not read");
+#ifdef TEST_UNDER_EMULATOR
+        if (bTouchLostPart)
+            GTEST_SKIP() << "the emulator raises no SIGBUS for a mapped file's lost part";
+#endif
         CScratchDirectory Scratch;
         const std::string Path = Scratch.Path("pkg");
         WriteFileBytes(Path, std::vector<unsigned char>(Size, 0xA5));
