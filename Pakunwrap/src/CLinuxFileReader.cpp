@@ -1,5 +1,7 @@
 #include "CLinuxFileReader.h"
 
+#include "CLinuxMappingGuard.h"
+
 #include <cerrno>
 #include <cstdint>
 #include <fcntl.h>
@@ -48,6 +50,32 @@ void CLinuxFileReader::PrepareBuffer(uint8_t* pBuffer, size_t Size)
         madvise(reinterpret_cast<void*>(Start), End - Start, MADV_HUGEPAGE);
 }
 
+// Mapping spares both copying the file into a buffer and the kernel zeroing
+// that buffer first; populating it at once spares a page fault per page.
+const uint8_t* CLinuxFileReader::Map(size_t Size)
+{
+    struct stat Status;
+    if (m_pMapped || Size == 0 || fstat(m_Fd, &Status) != 0 || !S_ISREG(Status.st_mode))
+        return nullptr;
+    void* const pMapped = mmap(nullptr, Size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, m_Fd, 0);
+    if (pMapped == MAP_FAILED)
+        return nullptr;
+    m_pMapped = pMapped;
+    m_MappedSize = Size;
+    CLinuxMappingGuard::Guard(m_pMapped, m_MappedSize);
+    return static_cast<const uint8_t*>(m_pMapped);
+}
+
+// A shrink shows up as a fault when a page past the new end was read, and
+// only in the file's size when it was not (the kernel then fails a write
+// straight from the mapping without a signal).
+bool CLinuxFileReader::IsMappedFileWhole()
+{
+    struct stat Status;
+    return m_pMapped && !CLinuxMappingGuard::HasFaulted() && fstat(m_Fd, &Status) == 0 &&
+           static_cast<uint64_t>(Status.st_size) >= m_MappedSize;
+}
+
 int64_t CLinuxFileReader::Read(uint8_t* pInto, size_t Count)
 {
     ssize_t Got;
@@ -59,6 +87,13 @@ int64_t CLinuxFileReader::Read(uint8_t* pInto, size_t Count)
 
 void CLinuxFileReader::Close()
 {
+    if (m_pMapped)
+    {
+        CLinuxMappingGuard::Release();
+        munmap(m_pMapped, m_MappedSize);
+    }
+    m_pMapped = nullptr;
+    m_MappedSize = 0;
     if (m_Fd >= 0)
         close(m_Fd);
     m_Fd = -1;

@@ -5,7 +5,7 @@
 
 namespace Pakunwrap
 {
-// Reads files through the Linux file descriptor calls.
+// Reads files through the Linux file descriptor calls, or maps them.
 class CLinuxFileReader : public IFileReader
 {
 public:
@@ -14,11 +14,15 @@ public:
     bool Open(const std::string& Path) override;
     bool GetSize(uint64_t& Size) override;
     void PrepareBuffer(uint8_t* pBuffer, size_t Size) override;
+    const uint8_t* Map(size_t Size) override;
+    bool IsMappedFileWhole() override;
     int64_t Read(uint8_t* pInto, size_t Count) override;
     void Close() override;
 
 private:
     int m_Fd = -1;
+    void* m_pMapped = nullptr;
+    size_t m_MappedSize = 0;
 };
 } // namespace Pakunwrap
 

@@ -25,7 +25,8 @@ public:
     // data may not be stored.
     virtual bool Close() = 0;
 
-    // Abandons the file after a failed Write or Close: closes it if it is
+    // Abandons the file after a failed Write or Close, or after a Close when
+    // the written bytes turn out not to be trustworthy: closes it if it is
     // still open and removes it if it is a regular file, so that no partial
     // output stays behind. Other kinds of file (devices, pipes) are left.
     virtual void Discard() = 0;

@@ -10,8 +10,17 @@ CPackageLoader::CPackageLoader(IFileReader& Reader) : m_Reader(Reader)
 {
 }
 
+CPackageLoader::~CPackageLoader()
+{
+    if (m_pMapped)
+        m_Reader.Close();
+}
+
 bool CPackageLoader::Load(const std::string& Path)
 {
+    if (m_pMapped)
+        m_Reader.Close();
+    m_pMapped = nullptr;
     m_pBuffer.reset();
     m_Size = 0;
     if (!m_Reader.Open(Path))
@@ -19,6 +28,14 @@ bool CPackageLoader::Load(const std::string& Path)
 
     uint64_t Size = 0;
     bool bLoaded = m_Reader.GetSize(Size) && Size <= std::numeric_limits<size_t>::max();
+    if (bLoaded)
+        m_pMapped = m_Reader.Map(static_cast<size_t>(Size));
+    if (m_pMapped)
+    {
+        // The reader stays open: the view lasts until it closes.
+        m_Size = static_cast<size_t>(Size);
+        return true;
+    }
     if (bLoaded)
     {
         // Left uninitialised: the reads fill every byte, and zeroing first
@@ -53,11 +70,16 @@ bool CPackageLoader::ReadAll(size_t Size)
 
 const uint8_t* CPackageLoader::GetData() const
 {
-    return m_pBuffer.get();
+    return m_pMapped ? m_pMapped : m_pBuffer.get();
 }
 
 size_t CPackageLoader::GetSize() const
 {
     return m_Size;
+}
+
+bool CPackageLoader::IsStillWhole() const
+{
+    return !m_pMapped || m_Reader.IsMappedFileWhole();
 }
 } // namespace Pakunwrap

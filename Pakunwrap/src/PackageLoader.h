@@ -10,7 +10,8 @@
 
 namespace Pakunwrap
 {
-// Holds a whole package file in one buffer, read in pieces.
+// Holds a whole package file: viewed in place where the platform can map it,
+// otherwise read in pieces into one buffer.
 class CPackageLoader
 {
 public:
@@ -21,10 +22,16 @@ public:
 
     // Reader is borrowed and must outlive the loader.
     explicit CPackageLoader(IFileReader& Reader);
+    // Closes the reader if it still holds the mapped file.
+    ~CPackageLoader();
 
-    // Reads the whole file at Path. False if it cannot be opened or sized, is
-    // too large to hold in memory, a read fails, or it ends before its size
-    // was reached (it shrank while being read); the buffer is then empty.
+    CPackageLoader(const CPackageLoader&) = delete;
+    CPackageLoader& operator=(const CPackageLoader&) = delete;
+
+    // Maps or reads the whole file at Path. False if it cannot be opened or
+    // sized, is too large to hold in memory, a read fails, or it ends before
+    // its size was reached (it shrank while being read); the data is then
+    // empty.
     bool Load(const std::string& Path);
 
     // The file's bytes, valid after a successful Load and while the loader
@@ -32,11 +39,17 @@ public:
     const uint8_t* GetData() const;
     size_t GetSize() const;
 
+    // A mapped file can still shrink after Load; anything concluded from its
+    // bytes counts only if this is true afterwards. Always true for a file
+    // that was read.
+    bool IsStillWhole() const;
+
 private:
     bool ReadAll(size_t Size);
 
     IFileReader& m_Reader;
     std::unique_ptr<uint8_t[]> m_pBuffer;
+    const uint8_t* m_pMapped = nullptr;
     size_t m_Size = 0;
 };
 } // namespace Pakunwrap

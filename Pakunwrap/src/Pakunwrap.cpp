@@ -41,11 +41,10 @@ int CPakunwrap::Run(ConfigData_t Config, const std::string& Usage)
 
     CPackageLoader Loader(m_Reader);
     if (!Loader.Load(Config.Source))
-    {
-        m_Out << "403 Package File Could Not Be Read: " << Config.Source << "\n";
-        return c_Exit_PackageNotValid;
-    }
+        return ReportUnreadable(Config.Source);
     CPackageManager Package(Loader.GetData(), Loader.GetSize());
+    if (!Package.IsValid() && !Loader.IsStillWhole())
+        return ReportUnreadable(Config.Source);
     if (!Package.IsValid())
     {
         m_Out << "403 Package is Not Valid. " << Loader.GetSize() << "bytes \n";
@@ -57,6 +56,8 @@ int CPakunwrap::Run(ConfigData_t Config, const std::string& Usage)
     for (size_t i = 0; i < Package.GetPayloadCount() && !pFound; ++i)
         if (Package[i].IsValid() && Package[i].GetComponentId() == Config.ComponentId)
             pFound = &Package[i];
+    if (!pFound && !Loader.IsStillWhole())
+        return ReportUnreadable(Config.Source);
     if (!pFound)
     {
         m_Out << "404 Target Payload Not Found.";
@@ -75,6 +76,14 @@ int CPakunwrap::Run(ConfigData_t Config, const std::string& Usage)
             ? WriteOutput(Config.Destination, reinterpret_cast<const uint8_t*>(pFound->GetData()), pFound->GetDataSize())
             : WriteOutput(Config.Destination, reinterpret_cast<const uint8_t*>(pFound->GetPayload()),
                           pFound->GetTotalSize());
+    // A package that shrank while it was checked or written may have been
+    // judged, or copied, from bytes that were no longer its own.
+    if (!Loader.IsStillWhole())
+    {
+        if (bWritten)
+            m_Writer.Discard();
+        return ReportUnreadable(Config.Source);
+    }
     if (!bWritten)
     {
         m_Out << "500 Payload Output Could Not Be Written: " << Config.Destination << "\n";
@@ -82,6 +91,12 @@ int CPakunwrap::Run(ConfigData_t Config, const std::string& Usage)
     }
     m_Out << "200 Okay\n";
     return c_Exit_Okay;
+}
+
+int CPakunwrap::ReportUnreadable(const std::string& Source)
+{
+    m_Out << "403 Package File Could Not Be Read: " << Source << "\n";
+    return c_Exit_PackageNotValid;
 }
 
 void CPakunwrap::PrintConfig(const ConfigData_t& Config)

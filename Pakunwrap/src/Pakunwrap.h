@@ -37,6 +37,7 @@ public:
 
 private:
     void PrintConfig(const ConfigData_t& Config);
+    int ReportUnreadable(const std::string& Source);
     bool WriteOutput(const std::string& Destination, const uint8_t* pData, size_t Count);
 
     IFileReader& m_Reader;

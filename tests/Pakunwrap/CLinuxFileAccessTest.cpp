@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <unistd.h>
 
 using namespace Pakunwrap;
 
@@ -31,6 +32,57 @@ TEST(CLinuxFileReaderTest, MissingFileAndDirectoryCannotBeOpened)
     CLinuxFileReader Reader;
     EXPECT_FALSE(Reader.Open(Scratch.Path("missing")));
     EXPECT_FALSE(Reader.Open(Scratch.Path("")));
+}
+
+TEST(CLinuxFileReaderTest, EmptyFileAndDeviceAreNotMapped)
+{
+    CScratchDirectory Scratch;
+    WriteFileBytes(Scratch.Path("empty"), {});
+    for (const std::string& Path : {Scratch.Path("empty"), std::string("/dev/zero")})
+    {
+        SCOPED_TRACE(Path);
+        CLinuxFileReader Reader;
+        ASSERT_TRUE(Reader.Open(Path));
+        EXPECT_EQ(nullptr, Reader.Map(Path == "/dev/zero" ? 4096 : 0));
+    }
+}
+
+// Reading a mapped file past the end it shrank to would end the program with
+// SIGBUS; instead the bytes read as zero and the shrink is reported, whether
+// or not the lost part was touched.
+TEST(CLinuxFileReaderTest, MappedFileThatShrinksReadsZerosAndSaysSo)
+{
+    const long Page = sysconf(_SC_PAGESIZE);
+    const size_t Size = static_cast<size_t>(Page) * 5 + 100;
+    for (const bool bTouchLostPart : {false, true})
+    {
+        SCOPED_TRACE(bTouchLostPart ? "lost part read" : "lost part not read");
+#ifdef TEST_UNDER_EMULATOR
+        if (bTouchLostPart)
+            GTEST_SKIP() << "the emulator raises no SIGBUS for a mapped file's lost part";
+#endif
+        CScratchDirectory Scratch;
+        const std::string Path = Scratch.Path("pkg");
+        WriteFileBytes(Path, std::vector<unsigned char>(Size, 0xA5));
+
+        CLinuxFileReader Reader;
+        uint64_t Mapped = 0;
+        ASSERT_TRUE(Reader.Open(Path));
+        ASSERT_TRUE(Reader.GetSize(Mapped));
+        const volatile uint8_t* pData = Reader.Map(Size);
+        ASSERT_NE(nullptr, pData);
+        EXPECT_TRUE(Reader.IsMappedFileWhole());
+
+        ASSERT_EQ(0, truncate(Path.c_str(), Page + 10));
+        EXPECT_EQ(0xA5, pData[Page + 5]);
+        if (bTouchLostPart)
+        {
+            EXPECT_EQ(0, pData[Page * 3]);
+            EXPECT_EQ(0, pData[Size - 1]);
+        }
+        EXPECT_FALSE(Reader.IsMappedFileWhole());
+        Reader.Close();
+    }
 }
 
 TEST(CLinuxFileWriterTest, WrittenFileHoldsBytesAndDiscardRemovesIt)

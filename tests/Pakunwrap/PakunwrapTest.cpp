@@ -28,13 +28,13 @@ std::vector<uint8_t> Bytes(size_t Length, uint8_t Seed)
 class PakunwrapTest : public testing::Test
 {
 protected:
-    int Run(const std::string& Destination = "out")
+    int Run(const std::string& Destination = "out", uint32_t ComponentId = 12)
     {
         ConfigData_t Config;
         Config.ProcessName = "Pakunwrap";
         Config.Source = "pkg";
         Config.Destination = Destination;
-        Config.ComponentId = 12;
+        Config.ComponentId = ComponentId;
         CPakunwrap Unwrapper(m_Reader, m_Writer, m_Out);
         return Unwrapper.Run(Config, c_Usage);
     }
@@ -155,13 +155,77 @@ TEST_F(PakunwrapTest, PackageIsReadInBoundedPiecesAndPayloadWrittenFromThatBuffe
     EXPECT_EQ(c_Exit_Okay, Run());
     EXPECT_EQ("200 Okay\n", m_Out.str());
     EXPECT_LE(m_Reader.m_LargestAsked, CPackageLoader::c_ReadPiece);
-    EXPECT_EQ("PrepareBuffer " + std::to_string(Package.size()), m_Reader.m_Calls[2]);
-    EXPECT_EQ("Read", m_Reader.m_Calls[3].substr(0, 4));
+    EXPECT_EQ("Map " + std::to_string(Package.size()), m_Reader.m_Calls[2]);
+    EXPECT_EQ("PrepareBuffer " + std::to_string(Package.size()), m_Reader.m_Calls[3]);
+    EXPECT_EQ("Read", m_Reader.m_Calls[4].substr(0, 4));
 
     const size_t Second = c_Payload + 44 + (3 << 20);
     EXPECT_EQ(PayloadBytes(Package, Second, 144), m_Writer.m_Files["out"]);
     // Written straight from the buffer the package was read into.
     EXPECT_EQ(m_Reader.m_pPreparedBuffer + Second, m_Writer.m_pLastWritten);
+}
+
+TEST_F(PakunwrapTest, MappedPackageIsWrittenFromTheMappingAndClosedAfterwards)
+{
+    CPackageBuilder Builder;
+    Builder.AddPayload(7, Bytes(5000, 5), false);
+    Builder.AddPayload(12, Bytes(100, 6), false);
+    SetPackage(Builder.Build());
+    m_Reader.m_bMappable = true;
+
+    EXPECT_EQ(c_Exit_Okay, Run());
+    EXPECT_EQ("200 Okay\n", m_Out.str());
+    EXPECT_EQ(0u, m_Reader.m_Reads);
+    const size_t Second = c_Payload + 44 + 5000;
+    EXPECT_EQ(m_Reader.m_Files["pkg"].data() + Second, m_Writer.m_pLastWritten);
+    EXPECT_EQ(PayloadBytes(m_Reader.m_Files["pkg"], Second, 144), m_Writer.m_Files["out"]);
+    EXPECT_GE(m_Reader.m_WholeChecks, 1u);
+    EXPECT_EQ("Close", m_Reader.m_Calls.back());
+    EXPECT_FALSE(m_Reader.m_bOpen);
+}
+
+// A mapped package that shrinks reads as zeros past its new end: whatever
+// was concluded from it is the reading's failure, not a verdict on the
+// package, and anything written from it is removed.
+TEST_F(PakunwrapTest, MappedPackageThatShrinksIsReportedUnreadableAndLeavesNoOutput)
+{
+    struct Row
+    {
+        const char* Name;
+        size_t DamagedOffset; // 0: none
+        uint32_t WantedId;
+        size_t FailWrite;
+        const char* LastWriterCall; // nullptr: nothing written
+    };
+    const Row Rows[] = {
+        {"payload written", 0, 12, 0, "Discard"},
+        {"write fails", 0, 12, 1, "Discard"},
+        {"package judged not valid", c_Payload + 50, 12, 0, nullptr},
+        {"payload judged missing", 0, 9, 0, nullptr},
+    };
+    for (const Row& Case : Rows)
+    {
+        SCOPED_TRACE(Case.Name);
+        m_Reader = CFakeFileReader();
+        m_Writer = CFakeFileWriter();
+        m_Out.str("");
+        std::vector<uint8_t> Package = OnePayloadPackage();
+        if (Case.DamagedOffset)
+            Package[Case.DamagedOffset] ^= 0xFF;
+        SetPackage(Package);
+        m_Reader.m_bMappable = true;
+        m_Reader.m_bShrinksWhileMapped = true;
+        m_Writer.m_FailWriteNumber = Case.FailWrite;
+
+        EXPECT_EQ(c_Exit_PackageNotValid, Run("out", Case.WantedId));
+        EXPECT_EQ("403 Package File Could Not Be Read: pkg\n", m_Out.str());
+        EXPECT_EQ(0u, m_Writer.m_Files.count("out"));
+        if (Case.LastWriterCall)
+            EXPECT_EQ(Case.LastWriterCall, m_Writer.m_Calls.back());
+        else
+            EXPECT_TRUE(m_Writer.m_Calls.empty());
+        EXPECT_FALSE(m_Reader.m_bOpen);
+    }
 }
 
 // Damaged payloads with the wanted id are passed over; the first valid one is

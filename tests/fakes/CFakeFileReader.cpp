@@ -30,6 +30,20 @@ void CFakeFileReader::PrepareBuffer(uint8_t* pBuffer, size_t Size)
     m_Calls.push_back("PrepareBuffer " + std::to_string(Size));
 }
 
+const uint8_t* CFakeFileReader::Map(size_t Size)
+{
+    m_Calls.push_back("Map " + std::to_string(Size));
+    if (!m_bMappable || !m_pFile || m_pFile->empty())
+        return nullptr;
+    return m_pFile->data();
+}
+
+bool CFakeFileReader::IsMappedFileWhole()
+{
+    ++m_WholeChecks;
+    return m_bOpen && !m_bShrinksWhileMapped;
+}
+
 int64_t CFakeFileReader::Read(uint8_t* pInto, size_t Count)
 {
     m_Calls.push_back("Read " + std::to_string(Count));

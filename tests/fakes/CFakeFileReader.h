@@ -8,13 +8,15 @@
 #include <vector>
 
 // Files held in memory. Records every call in m_Calls ("Open PATH",
-// "GetSize", "PrepareBuffer SIZE", "Read COUNT", "Close").
+// "GetSize", "Map SIZE", "PrepareBuffer SIZE", "Read COUNT", "Close").
 class CFakeFileReader : public Pakunwrap::IFileReader
 {
 public:
     bool Open(const std::string& Path) override;
     bool GetSize(uint64_t& Size) override;
     void PrepareBuffer(uint8_t* pBuffer, size_t Size) override;
+    const uint8_t* Map(size_t Size) override;
+    bool IsMappedFileWhole() override;
     int64_t Read(uint8_t* pInto, size_t Count) override;
     void Close() override;
 
@@ -24,6 +26,8 @@ public:
     size_t m_FailReadNumber = 0; // the n-th Read (1-based) returns -1; 0: none
     size_t m_ShrinkTo = SIZE_MAX; // reads end (return 0) after this many bytes; GetSize is not affected
     size_t m_MaxPerRead = SIZE_MAX; // a Read returns at most this many bytes
+    bool m_bMappable = false; // Map views the file's bytes in place; otherwise it declines
+    bool m_bShrinksWhileMapped = false; // a mapped file reports that it is no longer whole
 
     // Record.
     std::vector<std::string> m_Calls;
@@ -31,6 +35,7 @@ public:
     size_t m_LargestAsked = 0;
     const uint8_t* m_pPreparedBuffer = nullptr;
     bool m_bOpen = false;
+    size_t m_WholeChecks = 0; // IsMappedFileWhole calls
 
 private:
     const std::vector<uint8_t>* m_pFile = nullptr;
