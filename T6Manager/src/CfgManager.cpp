@@ -9,6 +9,7 @@
 #include "ManagerDataStore.h"
 #include "MemoryNVMDevice.h"
 #include "ShellQuote.h"
+#include "T6Messages.h"
 #include "VexAssert.h"
 
 #include <cstdio>
@@ -139,10 +140,10 @@ void CfgManager::GetWifi(std::string& Ssid, std::string& Key)
 
 bool CfgManager::ParseSsid(std::string Ssid, int& Type, std::string& Serial)
 {
-    Type = e_Ssid_Other;
+    Type = e_SerialType_None;
     Serial.clear();
     const std::string* const Prefixes[] = {&m_pOptions->T6Prefix, &m_pOptions->PSUPrefix};
-    const int Types[] = {e_Ssid_TLA, e_Ssid_PSU};
+    const int Types[] = {e_SerialType_TLA, e_SerialType_PSU};
     for (size_t i = 0; i < 2; ++i)
     {
         const std::string& Prefix = *Prefixes[i];
@@ -231,7 +232,7 @@ void CfgManager::CheckConfig(bool NoRestart)
 
     // An SSID of neither form leaves Type 0 and an empty serial, which counts
     // as valid; the rows below never take it for a serial of either kind.
-    int Type = e_Ssid_Other;
+    int Type = e_SerialType_None;
     std::string SsidSerial;
     ParseSsid(Ssid, Type, SsidSerial);
     const bool bSsidValid = IsSerialValid(SsidSerial.c_str(), SsidSerial.size());
@@ -249,28 +250,28 @@ void CfgManager::CheckConfig(bool NoRestart)
 
     const std::string& T6Prefix = m_pOptions->T6Prefix;
     const std::string& PSUPrefix = m_pOptions->PSUPrefix;
-    if (bTlaValid && Type == e_Ssid_TLA && SsidSerial == Tla)
+    if (bTlaValid && Type == e_SerialType_TLA && SsidSerial == Tla)
         m_pLog->Log(ISystemLog::e_Log_Debug, "CheckConfig - All Good.");
     else if (bTlaValid)
     {
         m_pLog->Log(ISystemLog::e_Log_Debug, "CheckConfig - Reconfigure to Datastore TLA.");
         Reconfigure(T6Prefix + Tla, DeriveKey(T6Prefix, Tla), NoRestart);
     }
-    else if (bSsidValid && Type == e_Ssid_TLA)
+    else if (bSsidValid && Type == e_SerialType_TLA)
     {
         // The store takes only a whole serial number: a shorter one is refused
         // and tried again at the next check.
         m_pLog->Log(ISystemLog::e_Log_Debug, "CheckConfig - Config->DataStore TLA.");
         m_pDataStore->Write(ManagerDataStore::c_Object_TLASerial, SsidSerial.data(), SsidSerial.size(), 0);
     }
-    else if (bPsuValid && Type == e_Ssid_PSU && SsidSerial == Psu)
+    else if (bPsuValid && Type == e_SerialType_PSU && SsidSerial == Psu)
         m_pLog->Log(ISystemLog::e_Log_Debug, "CheckConfig - No Change - PSU.");
     else if (bPsuValid)
     {
         m_pLog->Log(ISystemLog::e_Log_Debug, "CheckConfig - Reconfigure to DataStore PSU.");
         Reconfigure(PSUPrefix + Psu, DeriveKey(PSUPrefix, Psu), NoRestart);
     }
-    else if (bSsidValid && Type == e_Ssid_PSU)
+    else if (bSsidValid && Type == e_SerialType_PSU)
     {
         m_pLog->Log(ISystemLog::e_Log_Debug, "CheckConfig - Config->DataStore PSU.");
         m_pDataStore->Write(ManagerDataStore::c_Object_PSUSerial, SsidSerial.data(), SsidSerial.size(), 0);

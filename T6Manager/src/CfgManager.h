@@ -41,14 +41,6 @@ class CMemoryNVMDevice;
 class CfgManager
 {
 public:
-    // SSID types, the same codes the protocol uses for serial-number types.
-    enum SsidType_T
-    {
-        e_Ssid_Other = 0,
-        e_Ssid_TLA = 2,
-        e_Ssid_PSU = 4
-    };
-
     // The daemon's configuration manager. Builds the data store before it
     // returns (see _InitDataStore): afterwards GetDataStore() is never null.
     //   pI2cDrv: the I2C bus, borrowed; null means there is no usable bus, and
@@ -116,9 +108,10 @@ public:
     // texts when uci has none.
     void GetWifi(std::string& Ssid, std::string& Key);
 
-    // Splits Ssid into its type and the serial after the prefix: T6Prefix
-    // gives e_Ssid_TLA, else PSUPrefix gives e_Ssid_PSU (true); any other
-    // SSID gives e_Ssid_Other and an empty serial (false).
+    // Splits Ssid into the serial-number type of the protocol and the serial
+    // after the prefix: T6Prefix gives e_SerialType_TLA, else PSUPrefix gives
+    // e_SerialType_PSU (true); any other SSID gives e_SerialType_None and an
+    // empty serial (false).
     bool ParseSsid(std::string Ssid, int& Type, std::string& Serial);
 
     // The Wi-Fi key of the SSID Prefix + Serial: the CRC-16 of Serial, then

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 // The manager's data store: its one device, its objects and their defaults.
+// Every id and size of an object is defined here and nowhere else.
 //
 // Changing a row of the object table changes the placement of the objects
 // and the table's checksum (0xA59F for these rows), which makes every unit
@@ -34,8 +35,19 @@ constexpr size_t c_SerialNumberBytes = 8;
 constexpr size_t c_MACAddressBytes = 6;
 constexpr size_t c_LanSettingsBytes = 8;
 
+// One row of the object table: the store's row and a short name by which
+// tools may address the object ("tla-serial"). Only objects with a meaning in
+// the manager have a name; the others have null and are addressed by id.
+struct ManagerObject_T
+{
+    const char* pName;
+    DataStore::DataObject_T Object;
+};
+
 constexpr size_t c_ObjectCount = 23;
-extern const DataStore::DataObject_T c_Objects[c_ObjectCount];
+extern const ManagerObject_T c_ManagerObjects[c_ObjectCount];
+// The store's rows of c_ManagerObjects, in the same order.
+extern const DataStore::DataObject_T (&c_Objects)[c_ObjectCount];
 
 constexpr size_t c_DefaultCount = 2;
 extern const DataStore::Default_T c_Defaults[c_DefaultCount];

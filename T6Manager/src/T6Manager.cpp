@@ -8,6 +8,7 @@
 #include "ISystemLog.h"
 #include "KelvaraMessages.h"
 #include "LinuxTimeOfDayClock.h"
+#include "ManagerDataStore.h"
 #include "NodeId.h"
 #include "T6ManagerConstants.h"
 #include "VexAssert.h"
@@ -84,8 +85,8 @@ void CT6Manager::Initialise()
     m_CtrlSocket =
         m_pSocketMaster->GetUDPSocket(m_IFDetails, IPEndpoint_t{m_IFDetails.Address, c_ControlPort}, Roles, this);
 
-    char Serial[c_SerialSize + 1] = {};
-    if (_Store()->Read(c_Object_SerialTLA, Serial, c_SerialSize, 0) != DataStore::e_Result_Success)
+    char Serial[ManagerDataStore::c_SerialNumberBytes + 1] = {};
+    if (_Store()->Read(ManagerDataStore::c_Object_TLASerial, Serial, ManagerDataStore::c_SerialNumberBytes, 0) != DataStore::e_Result_Success)
     {
         _Log()->Log(ISystemLog::e_Log_Info, "Datastore Retrieve Failed");
     }

@@ -6,12 +6,14 @@
 #include "IShell.h"
 #include "ISystemLog.h"
 #include "KelvaraMessages.h"
+#include "ManagerDataStore.h"
 #include "T6ManagerConstants.h"
 
 #include <array>
 #include <cstdio>
 #include <vector>
 
+using namespace ManagerDataStore;
 using namespace T6Constants;
 
 namespace
@@ -22,9 +24,9 @@ uint32_t SerialObjectOf(uint32_t SerialType)
 {
     switch (SerialType)
     {
-    case 1: return c_Object_Serial1;
-    case 2: return c_Object_SerialTLA;
-    case 4: return c_Object_SerialPSU;
+    case e_SerialType_1: return c_Object_SerialType1;
+    case e_SerialType_TLA: return c_Object_TLASerial;
+    case e_SerialType_PSU: return c_Object_PSUSerial;
     default: return 0;
     }
 }
@@ -33,8 +35,8 @@ uint32_t MacObjectOf(uint32_t MacType)
 {
     switch (MacType)
     {
-    case 1: return c_Object_Mac1;
-    case 2: return c_Object_Mac2;
+    case e_MacType_1: return c_Object_MACType1;
+    case e_MacType_2: return c_Object_MACType2;
     default: return 0;
     }
 }
@@ -162,12 +164,14 @@ void CT6Manager::_OnResetToPreEOL()
     _Store()->RestoreDefaults();
 
     // Erased identity; the serial number of type 1 is kept.
-    const std::array<uint8_t, c_SerialSize> ErasedSerial{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-    const std::array<uint8_t, c_MacSize> ErasedMac{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-    _Store()->Write(c_Object_SerialPSU, ErasedSerial.data(), ErasedSerial.size(), 0);
-    _Store()->Write(c_Object_SerialTLA, ErasedSerial.data(), ErasedSerial.size(), 0);
-    _Store()->Write(c_Object_Mac1, ErasedMac.data(), ErasedMac.size(), 0);
-    _Store()->Write(c_Object_Mac2, ErasedMac.data(), ErasedMac.size(), 0);
+    std::array<uint8_t, c_SerialNumberBytes> ErasedSerial;
+    std::array<uint8_t, c_MACAddressBytes> ErasedMac;
+    ErasedSerial.fill(0xFF);
+    ErasedMac.fill(0xFF);
+    _Store()->Write(c_Object_PSUSerial, ErasedSerial.data(), ErasedSerial.size(), 0);
+    _Store()->Write(c_Object_TLASerial, ErasedSerial.data(), ErasedSerial.size(), 0);
+    _Store()->Write(c_Object_MACType1, ErasedMac.data(), ErasedMac.size(), 0);
+    _Store()->Write(c_Object_MACType2, ErasedMac.data(), ErasedMac.size(), 0);
     _Store()->Process();
 
     m_pCfgMgr->Reconfigure(m_pOptions->FailsafeSSID, m_pOptions->FailsafeKey, false);

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <iterator>
 #include <set>
 #include <vector>
 
@@ -55,4 +58,34 @@ TEST(ManagerDataStoreTest, CarriedOverAndDefaultObjectsAreInTheTable)
         EXPECT_EQ(1u, Ids.count(ObjectId)) << std::hex << ObjectId;
     for (const DataStore::Default_T& Row : c_Defaults)
         EXPECT_EQ(1u, Ids.count(Row.ObjectID)) << std::hex << Row.ObjectID;
+}
+
+TEST(ManagerDataStoreTest, NamedObjectsAreTheManagersOwnAndNoOthers)
+{
+    const struct
+    {
+        const char* pName;
+        uint32_t ObjectId;
+        uint32_t SizeBytes;
+    } Named[] = {
+        {"serial1", 0x28000008, 8}, {"tla-serial", 0x28000009, 8}, {"psu-serial", 0x2800000F, 8},
+        {"mac1", 0x2800000D, 6},    {"mac2", 0x2800000E, 6},       {"lan", 0x28000011, 8},
+    };
+    size_t NamedRows = 0;
+    for (size_t i = 0; i < c_ObjectCount; ++i)
+    {
+        const ManagerObject_T& Row = c_ManagerObjects[i];
+        SCOPED_TRACE(::testing::Message() << std::hex << Row.Object.ObjectID);
+        // The store sees the very same rows, in the same order.
+        EXPECT_EQ(0, std::memcmp(&Row.Object, &c_Objects[i], sizeof Row.Object));
+        if (Row.pName == nullptr)
+            continue;
+        ++NamedRows;
+        const auto* pExpected = std::find_if(std::begin(Named), std::end(Named),
+                                             [&](const auto& Entry) { return Entry.ObjectId == Row.Object.ObjectID; });
+        ASSERT_NE(std::end(Named), pExpected);
+        EXPECT_STREQ(pExpected->pName, Row.pName);
+        EXPECT_EQ(pExpected->SizeBytes, Row.Object.ElementSizeBytes);
+    }
+    EXPECT_EQ(std::size(Named), NamedRows);
 }

@@ -61,10 +61,10 @@ TEST_F(InitialiseTest, NodeIdFollowsTheStoredTlaSerial)
     for (const Case_t& Case : Cases)
     {
         SCOPED_TRACE(Case.Name);
-        Store.Objects[0x28000009] = Case.Stored;
+        Store.Objects[ManagerDataStore::c_Object_TLASerial] = Case.Stored;
         Store.FailReads.clear();
         if (Case.bReadFails)
-            Store.FailReads.insert(0x28000009);
+            Store.FailReads.insert(ManagerDataStore::c_Object_TLASerial);
         Create();
         Log.Lines.clear();
         Sockets.Sent.clear();

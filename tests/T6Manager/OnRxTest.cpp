@@ -97,7 +97,7 @@ TEST_F(OnRxTest, MacAddressRequestsAreAnsweredToTheDataEndpoint)
 
 TEST_F(OnRxTest, FailedIdentityReadsAnswerWithZeroBytes)
 {
-    Store.FailReads = {0x28000009, 0x2800000D};
+    Store.FailReads = {ManagerDataStore::c_Object_TLASerial, ManagerDataStore::c_Object_MACType1};
     Check({
         {"serial", Bytes("02102900 02000000"), {"Read 0x28000009[0] failed", "send 0x292000"},
          {{c_CtrlSocket, c_Display, Bytes("00202900 02000000 0000000000000000")}}, {"Serial Number Requested"}},
@@ -132,8 +132,8 @@ TEST_F(OnRxTest, PreEndOfLineResetKeepsSerialOfTypeOne)
 {
     Start();
     Receive(Bytes("07102900"));
-    EXPECT_EQ(Text("11111111"), Store.Objects[0x28000008]);
-    EXPECT_EQ(std::vector<uint8_t>(8, 0xFF), Store.Objects[0x28000009]);
+    EXPECT_EQ(Text("11111111"), Store.Objects[ManagerDataStore::c_Object_SerialType1]);
+    EXPECT_EQ(std::vector<uint8_t>(8, 0xFF), Store.Objects[ManagerDataStore::c_Object_TLASerial]);
 }
 
 TEST_F(OnRxTest, ReadDataStoreAnswersOneElement)
@@ -156,7 +156,7 @@ TEST_F(OnRxTest, ReadDataStoreAnswersOneElement)
 
 TEST_F(OnRxTest, ReadDataStoreFailureSendsNothing)
 {
-    Store.FailReads = {0x28000011};
+    Store.FailReads = {ManagerDataStore::c_Object_LanSettings};
     Check({{"failing read", Bytes("08102900 11000028 00000000"), {"Read 0x28000011[0] failed"}, {}, {}}});
 }
 

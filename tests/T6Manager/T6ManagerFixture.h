@@ -164,12 +164,12 @@ protected:
     {
         const char* Args[] = {"T6Manager"};
         VexOptions::ProcessOptions(1, Args, ManagerOptions::OptionTable, ManagerOptions::c_OptionCount, &Options);
-        Store.Objects[0x28000008] = Text("11111111");
-        Store.Objects[0x28000009] = Text("03512345");
-        Store.Objects[0x2800000F] = Text("22222222");
-        Store.Objects[0x2800000D] = {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E};
-        Store.Objects[0x2800000E] = {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5F};
-        Store.Objects[0x28000011] = {0xC0, 0x00, 0x02, 0x0A, 0xFF, 0xFF, 0xFF, 0x00};
+        Store.Objects[ManagerDataStore::c_Object_SerialType1] = Text("11111111");
+        Store.Objects[ManagerDataStore::c_Object_TLASerial] = Text("03512345");
+        Store.Objects[ManagerDataStore::c_Object_PSUSerial] = Text("22222222");
+        Store.Objects[ManagerDataStore::c_Object_MACType1] = {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E};
+        Store.Objects[ManagerDataStore::c_Object_MACType2] = {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5F};
+        Store.Objects[ManagerDataStore::c_Object_LanSettings] = {0xC0, 0x00, 0x02, 0x0A, 0xFF, 0xFF, 0xFF, 0x00};
         Store.Objects[0x28000020] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
         Cfg.pTimeline = &Timeline;
         Clock.Time = TimeOfDay_t{1700000000, 250000};

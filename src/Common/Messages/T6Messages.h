@@ -10,17 +10,34 @@
 // commands (reboot, resets, telnet, mode request) have no body type: their
 // receivers look at the id alone.
 
-// Serial number kinds: 1, 2 (the "TLA" serial) and 4 (the "PSU" serial);
-// 0 is accepted and names none.
+// Values of SerialType: which serial number a message is about. None is
+// accepted and names no serial number.
+enum SerialType_T : uint32_t
+{
+    e_SerialType_None = 0,
+    e_SerialType_1 = 1,
+    e_SerialType_TLA = 2,
+    e_SerialType_PSU = 4
+};
+
+// Values of MacType: which of the two stored MAC addresses. None is accepted
+// and names no address.
+enum MacType_T : uint32_t
+{
+    e_MacType_None = 0,
+    e_MacType_1 = 1,
+    e_MacType_2 = 2
+};
+
 inline bool IsKnownSerialType(uint32_t SerialType)
 {
-    return SerialType == 0 || SerialType == 1 || SerialType == 2 || SerialType == 4;
+    return SerialType == e_SerialType_None || SerialType == e_SerialType_1 || SerialType == e_SerialType_TLA ||
+           SerialType == e_SerialType_PSU;
 }
 
-// The two stored MAC addresses, 1 and 2; 0 is accepted and names none.
 inline bool IsKnownMacType(uint32_t MacType)
 {
-    return MacType <= 2;
+    return MacType == e_MacType_None || MacType == e_MacType_1 || MacType == e_MacType_2;
 }
 
 // The module's periodic status. The words at 4, 8 and 12 are not
