@@ -1,5 +1,6 @@
 #include "PackageBuilder.h"
 
+#include "ByteOrder.h"
 #include "Crc16.h"
 #include "PackageFormat.h"
 #include "VexAssert.h"
@@ -42,9 +43,9 @@ std::vector<uint8_t> CPackageBuilder::Build() const
     uint8_t* pHeader = Package.data();
     std::memcpy(pHeader + c_PackageMagicOffset, c_PackageMagic, sizeof c_PackageMagic);
     std::memcpy(pHeader + c_PackageLineEndOffset, c_PackageLineEnd, sizeof c_PackageLineEnd);
-    PutLittleEndian16(pHeader + c_PackageVersionOffset, c_PackageVersion);
-    PutLittleEndian16(pHeader + c_PackageHeaderLengthOffset, static_cast<uint16_t>(c_PackageHeaderLength));
-    PutLittleEndian32(pHeader + c_PayloadAreaLengthOffset, static_cast<uint32_t>(AreaLength));
+    LittleEndian::Write16(pHeader + c_PackageVersionOffset, c_PackageVersion);
+    LittleEndian::Write16(pHeader + c_PackageHeaderLengthOffset, static_cast<uint16_t>(c_PackageHeaderLength));
+    LittleEndian::Write32(pHeader + c_PayloadAreaLengthOffset, static_cast<uint32_t>(AreaLength));
 
     size_t Offset = c_PackageHeaderLength;
     for (const Payload_t& Payload : m_Payloads)
@@ -52,12 +53,12 @@ std::vector<uint8_t> CPackageBuilder::Build() const
         const size_t Padding = PaddingFor(Payload.Data.size());
         uint8_t* p = Package.data() + Offset;
         std::memcpy(p + c_PayloadMagicOffset, c_PayloadMagic, sizeof c_PayloadMagic);
-        PutLittleEndian16(p + c_PayloadVersionOffset, c_PayloadVersion);
-        PutLittleEndian16(p + c_PayloadHeaderLengthOffset, static_cast<uint16_t>(c_PayloadHeaderLength));
-        PutLittleEndian32(p + c_PayloadComponentIdOffset, Payload.ComponentId);
-        PutLittleEndian32(p + c_PayloadFlagsOffset, static_cast<uint32_t>(Padding) << c_PayloadPaddingShift |
+        LittleEndian::Write16(p + c_PayloadVersionOffset, c_PayloadVersion);
+        LittleEndian::Write16(p + c_PayloadHeaderLengthOffset, static_cast<uint16_t>(c_PayloadHeaderLength));
+        LittleEndian::Write32(p + c_PayloadComponentIdOffset, Payload.ComponentId);
+        LittleEndian::Write32(p + c_PayloadFlagsOffset, static_cast<uint32_t>(Padding) << c_PayloadPaddingShift |
                                                         (Payload.Strip ? c_PayloadFlag_Strip : 0));
-        PutLittleEndian32(p + c_PayloadDataLengthOffset, static_cast<uint32_t>(Payload.Data.size()));
+        LittleEndian::Write32(p + c_PayloadDataLengthOffset, static_cast<uint32_t>(Payload.Data.size()));
         if (!Payload.Data.empty())
             std::memcpy(p + c_PayloadHeaderLength, Payload.Data.data(), Payload.Data.size());
         SealPayload(Package, Offset);
@@ -71,10 +72,10 @@ void CPackageBuilder::SealPayload(std::vector<uint8_t>& Package, size_t PayloadO
 {
     VEX_ASSERT(PayloadOffset + c_PayloadHeaderLength <= Package.size(), c_Source);
     uint8_t* p = Package.data() + PayloadOffset;
-    const size_t HeaderLength = GetLittleEndian16(p + c_PayloadHeaderLengthOffset);
-    const size_t DataLength = GetLittleEndian32(p + c_PayloadDataLengthOffset);
-    PutLittleEndian16(p + c_PayloadDataCrcOffset, CrcOfRange(Package, PayloadOffset + HeaderLength, DataLength));
-    PutLittleEndian16(p + c_PayloadHeaderCrcOffset,
+    const size_t HeaderLength = LittleEndian::Read16(p + c_PayloadHeaderLengthOffset);
+    const size_t DataLength = LittleEndian::Read32(p + c_PayloadDataLengthOffset);
+    LittleEndian::Write16(p + c_PayloadDataCrcOffset, CrcOfRange(Package, PayloadOffset + HeaderLength, DataLength));
+    LittleEndian::Write16(p + c_PayloadHeaderCrcOffset,
                       CrcOfRange(Package, PayloadOffset, HeaderLength >= 2 ? HeaderLength - 2 : 0));
 }
 
@@ -82,9 +83,9 @@ void CPackageBuilder::SealPackage(std::vector<uint8_t>& Package)
 {
     VEX_ASSERT(Package.size() >= c_PackageHeaderLength, c_Source);
     uint8_t* pHeader = Package.data();
-    const size_t HeaderLength = GetLittleEndian16(pHeader + c_PackageHeaderLengthOffset);
-    PutLittleEndian16(pHeader + c_PayloadAreaCrcOffset, CrcOfRange(Package, HeaderLength, Package.size()));
-    PutLittleEndian16(pHeader + c_PackageHeaderCrcOffset,
+    const size_t HeaderLength = LittleEndian::Read16(pHeader + c_PackageHeaderLengthOffset);
+    LittleEndian::Write16(pHeader + c_PayloadAreaCrcOffset, CrcOfRange(Package, HeaderLength, Package.size()));
+    LittleEndian::Write16(pHeader + c_PackageHeaderCrcOffset,
                       CrcOfRange(Package, 0, HeaderLength >= 2 ? HeaderLength - 2 : 0));
 }
 } // namespace PackageManagement

@@ -1,5 +1,7 @@
 #include "CfgManager.h"
 
+#include "AddressText.h"
+#include "ByteOrder.h"
 #include "Crc16.h"
 #include "FileNVMDevice.h"
 #include "GuardedNVMDevice.h"
@@ -18,15 +20,6 @@
 namespace
 {
 const char* const c_Source = "src/CfgManager";
-
-std::string DottedQuad(const uint8_t* pOctets)
-{
-    char Text[16];
-    std::snprintf(Text, sizeof Text, "%u.%u.%u.%u", static_cast<unsigned>(pOctets[0]),
-                  static_cast<unsigned>(pOctets[1]), static_cast<unsigned>(pOctets[2]),
-                  static_cast<unsigned>(pOctets[3]));
-    return Text;
-}
 } // namespace
 
 const char* const CfgManager::c_NVMFileName = "/etc/VexT6NVM.bin";
@@ -305,8 +298,10 @@ void CfgManager::CheckNetwork(bool NoRestart)
     // An unreadable object counts as all zeros, which asks for DHCP.
     uint8_t Settings[ManagerDataStore::c_LanSettingsBytes] = {};
     m_pDataStore->Read(ManagerDataStore::c_Object_LanSettings, Settings, sizeof Settings, 0);
-    const std::string Address = DottedQuad(Settings);
-    const std::string Mask = DottedQuad(Settings + 4);
+    // Each address is kept first octet first: read big-endian, that is the
+    // address's number.
+    const std::string Address = DottedAddress(BigEndian::Read32(Settings));
+    const std::string Mask = DottedAddress(BigEndian::Read32(Settings + 4));
 
     if (Address == "0.0.0.0" || Address == "255.255.255.255")
     {

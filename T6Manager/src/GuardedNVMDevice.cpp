@@ -7,8 +7,6 @@
 namespace
 {
 const char* const c_Source = "src/GuardedNVMDevice";
-constexpr uint32_t c_Success = 1;
-constexpr uint32_t c_Failure = 2;
 constexpr uint8_t c_Erased = 0xFF;
 } // namespace
 
@@ -23,20 +21,20 @@ uint32_t CGuardedNVMDevice::Write(uint32_t Offset, const void* pData, size_t Siz
     if (m_bReadFailed)
     {
         m_bWriteFailed = true;
-        return c_Failure;
+        return e_NVM_Failure;
     }
     const uint32_t Result = m_pDevice->Write(Offset, pData, SizeBytes);
-    if (Result != c_Success)
+    if (Result != e_NVM_Success)
         m_bWriteFailed = true;
     return Result;
 }
 
 uint32_t CGuardedNVMDevice::Read(uint32_t Offset, void* pBuffer, size_t SizeBytes)
 {
-    if (!m_bReadFailed && m_pDevice->Read(Offset, pBuffer, SizeBytes) == c_Success)
-        return c_Success;
+    if (!m_bReadFailed && m_pDevice->Read(Offset, pBuffer, SizeBytes) == e_NVM_Success)
+        return e_NVM_Success;
     m_bReadFailed = true;
     if (SizeBytes > 0)
         std::memset(pBuffer, c_Erased, SizeBytes);
-    return c_Success;
+    return e_NVM_Success;
 }

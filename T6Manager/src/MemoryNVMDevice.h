@@ -15,13 +15,12 @@ class CMemoryNVMDevice : public INVMDevice
 public:
     explicit CMemoryNVMDevice(size_t SizeBytes);
 
-    // 2 when SizeBytes is 0 or the range passes the end; otherwise 1.
+    // e_NVM_Failure for a range INVMDevice's rules refuse; otherwise
+    // e_NVM_Success.
     uint32_t Write(uint32_t Offset, const void* pData, size_t SizeBytes) override;
     uint32_t Read(uint32_t Offset, void* pBuffer, size_t SizeBytes) override;
 
 private:
-    bool _InRange(uint32_t Offset, size_t SizeBytes) const;
-
     std::vector<uint8_t> m_Image;
 };
 

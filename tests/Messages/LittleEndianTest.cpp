@@ -1,6 +1,6 @@
 #include "ByteStrings.h"
 #include "KelvaraMessageIds.h"
-#include "LittleEndian.h"
+#include "ByteOrder.h"
 
 #include <gtest/gtest.h>
 

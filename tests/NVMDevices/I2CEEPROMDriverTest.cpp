@@ -210,11 +210,11 @@ TEST_F(I2CEEPROMDriverTest, FirstFailedTransferEndsOperationWithItsResult)
     }
 }
 
-TEST_F(I2CEEPROMDriverTest, ZeroBytesTransferNothingAndSucceed)
+TEST_F(I2CEEPROMDriverTest, ZeroBytesTransferNothingAndFail)
 {
     uint8_t Byte = 0;
-    EXPECT_EQ(1u, Driver.Write(100, &Byte, 0));
-    EXPECT_EQ(1u, Driver.Read(100, &Byte, 0));
+    EXPECT_EQ(INVMDevice::e_NVM_Failure, Driver.Write(100, &Byte, 0));
+    EXPECT_EQ(INVMDevice::e_NVM_Failure, Driver.Read(100, &Byte, 0));
     EXPECT_TRUE(Timeline.empty());
 }
 

@@ -1,6 +1,7 @@
 #ifndef TESTS_PACKAGEMANAGEMENT_PACKAGEFIXTURE_H
 #define TESTS_PACKAGEMANAGEMENT_PACKAGEFIXTURE_H
 
+#include "ByteOrder.h"
 #include "PackageBuilder.h"
 #include "PackageFormat.h"
 
@@ -36,12 +37,12 @@ constexpr size_t c_FirstPayload = PackageManagement::c_PackageHeaderLength;
 
 inline void Put16(std::vector<uint8_t>& Package, size_t Offset, uint16_t Value)
 {
-    PackageManagement::PutLittleEndian16(Package.data() + Offset, Value);
+    LittleEndian::Write16(Package.data() + Offset, Value);
 }
 
 inline void Put32(std::vector<uint8_t>& Package, size_t Offset, uint32_t Value)
 {
-    PackageManagement::PutLittleEndian32(Package.data() + Offset, Value);
+    LittleEndian::Write32(Package.data() + Offset, Value);
 }
 } // namespace PackageFixture
 

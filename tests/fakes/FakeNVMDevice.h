@@ -14,14 +14,16 @@
 // misbehave on purpose. Calls are numbered from 1, reads and writes
 // separately.
 //
-//   FailWrites / FailReads   these calls return 2 and move no data
-//   RefuseWrites             every write returns 2 and moves no data
+//   FailWrites / FailReads   these calls fail and move no data
+//   RefuseWrites             every write fails and moves no data
 //   FreezeAfterWrite = k     power is cut after write k: later writes report
-//                            1 but change nothing (the program would be gone)
+//                            success but change nothing (the program would be
+//                            gone)
 //   TearWrite = k            power is cut during write k: only its first half
 //                            lands, and later writes are lost as above
 //
-// An access outside the memory is a test failure and returns 2.
+// A zero-length access is refused as INVMDevice's rules say. An access
+// outside the memory is a test failure, and refused too.
 class CFakeNVMDevice : public INVMDevice
 {
 public:
@@ -30,7 +32,7 @@ public:
         bool bWrite;
         uint32_t Offset;
         size_t SizeBytes;
-        std::vector<uint8_t> Data; // the bytes offered, for writes
+        std::vector<uint8_t> Data; // the bytes offered, for writes in range
         bool bLanded;              // a write whose bytes all reached the memory
     };
 
@@ -40,14 +42,15 @@ public:
     uint32_t Write(uint32_t Offset, const void* pData, size_t SizeBytes) override
     {
         const auto* pBytes = static_cast<const uint8_t*>(pData);
-        Calls.push_back({true, Offset, SizeBytes, std::vector<uint8_t>(pBytes, pBytes + SizeBytes), false});
+        Calls.push_back({true, Offset, SizeBytes, {}, false});
         const size_t Number = ++Writes;
         if (!_InRange(Offset, SizeBytes))
-            return 2;
+            return e_NVM_Failure;
+        Calls.back().Data.assign(pBytes, pBytes + SizeBytes);
         if (RefuseWrites || FailWrites.count(Number))
-            return 2;
+            return e_NVM_Failure;
         if (bPowerCut)
-            return 1;
+            return e_NVM_Success;
         size_t Landing = SizeBytes;
         if (Number == TearWrite)
         {
@@ -59,7 +62,7 @@ public:
         Calls.back().bLanded = Landing == SizeBytes;
         if (Number == FreezeAfterWrite)
             bPowerCut = true;
-        return 1;
+        return e_NVM_Success;
     }
 
     uint32_t Read(uint32_t Offset, void* pBuffer, size_t SizeBytes) override
@@ -67,10 +70,9 @@ public:
         Calls.push_back({false, Offset, SizeBytes, {}, false});
         const size_t Number = ++Reads;
         if (!_InRange(Offset, SizeBytes) || FailReads.count(Number))
-            return 2;
-        if (SizeBytes > 0)
-            std::memcpy(pBuffer, &Image[Offset], SizeBytes);
-        return 1;
+            return e_NVM_Failure;
+        std::memcpy(pBuffer, &Image[Offset], SizeBytes);
+        return e_NVM_Success;
     }
 
     std::vector<Call_t> WriteCalls() const
@@ -98,7 +100,9 @@ public:
 private:
     bool _InRange(uint32_t Offset, size_t SizeBytes)
     {
-        if (uint64_t(Offset) + SizeBytes <= Image.size())
+        if (SizeBytes == 0)
+            return false;
+        if (IsValidRange(Offset, SizeBytes, Image.size()))
             return true;
         ADD_FAILURE() << "device access outside the memory: offset " << Offset << ", " << SizeBytes << " bytes";
         return false;

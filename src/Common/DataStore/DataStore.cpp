@@ -1,5 +1,6 @@
 #include "DataStore.h"
 
+#include "ByteOrder.h"
 #include "Crc16.h"
 #include "NVMStore.h"
 #include "RAMStore.h"
@@ -14,14 +15,6 @@ namespace
 const char* const c_Source = "src/Common/DataStore/DataStore";
 
 constexpr size_t c_ObjectRowBytes = 24;
-
-void PutBigEndian32(uint8_t* p, uint32_t Value)
-{
-    p[0] = static_cast<uint8_t>(Value >> 24);
-    p[1] = static_cast<uint8_t>(Value >> 16);
-    p[2] = static_cast<uint8_t>(Value >> 8);
-    p[3] = static_cast<uint8_t>(Value);
-}
 
 // The CRC covers the rows as the caller wrote them, before placement, in a
 // fixed big-endian form so that every host computes the same value.
@@ -40,7 +33,7 @@ uint16_t ObjectTableCRC(ConstPointer_T DataObjectsTable)
                                    Row.ObjectLocation.Location};
         uint8_t Bytes[c_ObjectRowBytes];
         for (size_t f = 0; f < 6; ++f)
-            PutBigEndian32(Bytes + 4 * f, Fields[f]);
+            BigEndian::Write32(Bytes + 4 * f, Fields[f]);
         Crc = Crc16Update(Crc, Bytes, sizeof(Bytes));
     }
     return Crc;

@@ -1,5 +1,6 @@
 #include "NVMStore.h"
 
+#include "ByteOrder.h"
 #include "Crc16.h"
 #include "INVMDevice.h"
 #include "VexAssert.h"
@@ -18,18 +19,6 @@ constexpr uint32_t c_ChunkBytes = 4;
 constexpr uint32_t c_GroupBytes = 32; // the bytes one dirty-map byte stands for
 constexpr uint32_t c_ImageHeaderBytes = 4;
 constexpr uint32_t c_MinimumCopyBytes = 7;
-constexpr uint32_t c_DeviceSuccess = 1;
-
-uint16_t GetBigEndian16(const uint8_t* p)
-{
-    return static_cast<uint16_t>((p[0] << 8) | p[1]);
-}
-
-void PutBigEndian16(uint8_t* p, uint16_t Value)
-{
-    p[0] = static_cast<uint8_t>(Value >> 8);
-    p[1] = static_cast<uint8_t>(Value);
-}
 
 void MarkDirty(uint8_t* pMap, uint64_t Offset, uint64_t SizeBytes)
 {
@@ -127,7 +116,7 @@ void CNVMStore::_InitialiseCache()
 
     if (m_UnprotectedRegionSizeBytes > 0)
     {
-        if (m_pDevice->Read(0, pStaging, m_UnprotectedRegionSizeBytes) == c_DeviceSuccess)
+        if (m_pDevice->Read(0, pStaging, m_UnprotectedRegionSizeBytes) == INVMDevice::e_NVM_Success)
         {
             std::memcpy(m_pUnprotectedCache.get(), pStaging, m_UnprotectedRegionSizeBytes);
             m_UnprotectedState = e_State_Valid;
@@ -140,7 +129,7 @@ void CNVMStore::_InitialiseCache()
         return;
     const uint32_t H = _CopySizeBytes();
 
-    if (m_pDevice->Read(m_MainCopyOffset, pStaging, H) != c_DeviceSuccess)
+    if (m_pDevice->Read(m_MainCopyOffset, pStaging, H) != INVMDevice::e_NVM_Success)
     {
         m_bDeviceFailed = true;
         return;
@@ -155,7 +144,7 @@ void CNVMStore::_InitialiseCache()
     else
         m_MainStoreState = e_State_Invalid;
 
-    if (m_pDevice->Read(m_BackupCopyOffset, pStaging, H) != c_DeviceSuccess)
+    if (m_pDevice->Read(m_BackupCopyOffset, pStaging, H) != INVMDevice::e_NVM_Success)
     {
         m_bDeviceFailed = true;
         return;
@@ -168,7 +157,7 @@ void CNVMStore::_InitialiseCache()
             return;
         // The main copy is always finished first, so it holds the newer data.
         _BuildImage();
-        if (m_pDevice->Write(m_BackupCopyOffset, pStaging, H) != c_DeviceSuccess)
+        if (m_pDevice->Write(m_BackupCopyOffset, pStaging, H) != INVMDevice::e_NVM_Success)
             m_bDeviceFailed = true;
     }
     else if (bBackupValid)
@@ -178,7 +167,7 @@ void CNVMStore::_InitialiseCache()
         // not land, that trust would be misplaced: a power cut during the
         // next backup update would leave no valid copy. So a failed repair
         // rewrites both copies whole before any chunk write.
-        if (m_pDevice->Write(m_MainCopyOffset, pStaging, H) != c_DeviceSuccess)
+        if (m_pDevice->Write(m_MainCopyOffset, pStaging, H) != INVMDevice::e_NVM_Success)
             m_BackgroundStep = e_Step_BuildFullImage;
         _LoadStagedCopy();
         m_MainStoreState = e_State_Valid;
@@ -192,7 +181,7 @@ void CNVMStore::_InitialiseCache()
 
 uint16_t CNVMStore::_StagedCopyCRC() const
 {
-    return GetBigEndian16(&m_pBackgroundProcessingArea[m_ProtectedRegionSizeBytes + c_ImageHeaderBytes]);
+    return BigEndian::Read16(&m_pBackgroundProcessingArea[m_ProtectedRegionSizeBytes + c_ImageHeaderBytes]);
 }
 
 bool CNVMStore::_StagedCopyIsValid() const
@@ -204,19 +193,19 @@ bool CNVMStore::_StagedCopyIsValid() const
 void CNVMStore::_LoadStagedCopy()
 {
     const uint8_t* const pStaging = m_pBackgroundProcessingArea.get();
-    m_Version = GetBigEndian16(pStaging);
-    m_ObjectTableCRC = GetBigEndian16(pStaging + 2);
+    m_Version = BigEndian::Read16(pStaging);
+    m_ObjectTableCRC = BigEndian::Read16(pStaging + 2);
     std::memcpy(m_pProtectedCache.get(), pStaging + c_ImageHeaderBytes, m_ProtectedRegionSizeBytes);
 }
 
 void CNVMStore::_BuildImage()
 {
     uint8_t* const pStaging = m_pBackgroundProcessingArea.get();
-    PutBigEndian16(pStaging, m_Version);
-    PutBigEndian16(pStaging + 2, m_ObjectTableCRC);
+    BigEndian::Write16(pStaging, m_Version);
+    BigEndian::Write16(pStaging + 2, m_ObjectTableCRC);
     std::memcpy(pStaging + c_ImageHeaderBytes, m_pProtectedCache.get(), m_ProtectedRegionSizeBytes);
     const uint32_t CrcOffset = m_ProtectedRegionSizeBytes + c_ImageHeaderBytes;
-    PutBigEndian16(pStaging + CrcOffset, Crc16(pStaging, CrcOffset));
+    BigEndian::Write16(pStaging + CrcOffset, Crc16(pStaging, CrcOffset));
 
     const size_t MapBytes = DirtyChunkMapSize(_CopySizeBytes());
     std::memcpy(m_pDirtyChunks.get(), m_pProtectedDirtyMap.get(), MapBytes);
@@ -236,7 +225,7 @@ void CNVMStore::_StageUnprotectedRegion()
 bool CNVMStore::_WriteDevice(uint32_t DeviceOffset, uint32_t StagingOffset, uint32_t SizeBytes)
 {
     return m_pDevice->Write(DeviceOffset + StagingOffset, &m_pBackgroundProcessingArea[StagingOffset],
-                            SizeBytes) == c_DeviceSuccess;
+                            SizeBytes) == INVMDevice::e_NVM_Success;
 }
 
 bool CNVMStore::_WriteFullCopy(uint32_t DeviceOffset)

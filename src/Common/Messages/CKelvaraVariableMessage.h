@@ -3,7 +3,7 @@
 
 #include "IKelvaraMessage.h"
 #include "KelvaraMessageIds.h"
-#include "LittleEndian.h"
+#include "ByteOrder.h"
 #include "NetworkTypes.h"
 #include "VexAssert.h"
 

@@ -1,7 +1,7 @@
 #ifndef COMMON_MESSAGES_CWIREBODY_H
 #define COMMON_MESSAGES_CWIREBODY_H
 
-#include "LittleEndian.h"
+#include "ByteOrder.h"
 
 #include <array>
 #include <cstddef>

@@ -3,7 +3,7 @@
 
 #include "CKelvaraVariableMessage.h"
 #include "KelvaraMessageIds.h"
-#include "LittleEndian.h"
+#include "ByteOrder.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #ifndef COMMON_MESSAGES_KELVARAMESSAGEIDS_H
 #define COMMON_MESSAGES_KELVARAMESSAGEIDS_H
 
-#include "LittleEndian.h"
+#include "ByteOrder.h"
 #include "NetworkTypes.h"
 
 #include <cstddef>

@@ -1,6 +1,6 @@
 #include "UnitInfoV2.h"
 
-#include "LittleEndian.h"
+#include "ByteOrder.h"
 #include "VexAssert.h"
 
 #include <cstring>

@@ -7,7 +7,7 @@
 // Layout of a ".vpkg" package: a package header, then the payload area, a
 // run of payloads (payload header, data, 0 to 3 padding bytes). Every
 // multi-byte field is little-endian on every machine; fields are read and
-// written byte by byte, never through a struct.
+// written one by one through ByteOrder.h, never through a struct.
 namespace PackageManagement
 {
 constexpr size_t c_PackageHeaderLength = 236;
@@ -51,29 +51,6 @@ constexpr unsigned c_PayloadPaddingShift = 30;
 constexpr char c_PackageMagic[4] = {'V', 'P', 'K', 'G'};
 constexpr uint8_t c_PackageLineEnd[3] = {0x0D, 0x0A, 0x00};
 constexpr char c_PayloadMagic[4] = {'V', 'P', 'L', 'D'};
-
-inline uint16_t GetLittleEndian16(const uint8_t* p)
-{
-    return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
-
-inline uint32_t GetLittleEndian32(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
-}
-
-inline void PutLittleEndian16(uint8_t* p, uint16_t Value)
-{
-    p[0] = static_cast<uint8_t>(Value);
-    p[1] = static_cast<uint8_t>(Value >> 8);
-}
-
-inline void PutLittleEndian32(uint8_t* p, uint32_t Value)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<uint8_t>(Value >> (8 * i));
-}
 } // namespace PackageManagement
 
 #endif

@@ -1,5 +1,6 @@
 #include "PackageManager.h"
 
+#include "ByteOrder.h"
 #include "Crc16.h"
 #include "VexAssert.h"
 
@@ -40,7 +41,7 @@ bool CPackageManager::CPayload::IsValid() const
 {
     return m_bCrcsComputed && m_HeaderCrc == GetStoredHeaderCrc() && m_DataCrc == GetStoredDataCrc() &&
            std::memcmp(m_Header + c_PayloadMagicOffset, c_PayloadMagic, sizeof c_PayloadMagic) == 0 &&
-           GetLittleEndian16(m_Header + c_PayloadVersionOffset) == c_PayloadVersion &&
+           LittleEndian::Read16(m_Header + c_PayloadVersionOffset) == c_PayloadVersion &&
            GetHeaderSize() == c_PayloadHeaderLength && GetTotalSize64() % 4 == 0;
 }
 
@@ -66,12 +67,12 @@ uint64_t CPackageManager::CPayload::GetTotalSize64() const
 
 uint16_t CPackageManager::CPayload::GetHeaderSize() const
 {
-    return GetLittleEndian16(m_Header + c_PayloadHeaderLengthOffset);
+    return LittleEndian::Read16(m_Header + c_PayloadHeaderLengthOffset);
 }
 
 uint32_t CPackageManager::CPayload::GetDataSize() const
 {
-    return GetLittleEndian32(m_Header + c_PayloadDataLengthOffset);
+    return LittleEndian::Read32(m_Header + c_PayloadDataLengthOffset);
 }
 
 uint32_t CPackageManager::CPayload::GetPadding() const
@@ -81,42 +82,42 @@ uint32_t CPackageManager::CPayload::GetPadding() const
 
 uint32_t CPackageManager::CPayload::GetFlags() const
 {
-    return GetLittleEndian32(m_Header + c_PayloadFlagsOffset);
+    return LittleEndian::Read32(m_Header + c_PayloadFlagsOffset);
 }
 
 uint32_t CPackageManager::CPayload::GetComponentId() const
 {
-    return GetLittleEndian32(m_Header + c_PayloadComponentIdOffset);
+    return LittleEndian::Read32(m_Header + c_PayloadComponentIdOffset);
 }
 
 uint32_t CPackageManager::CPayload::GetValue8() const
 {
-    return GetLittleEndian32(m_Header + c_PayloadValue8Offset);
+    return LittleEndian::Read32(m_Header + c_PayloadValue8Offset);
 }
 
 uint32_t CPackageManager::CPayload::GetValue12() const
 {
-    return GetLittleEndian32(m_Header + c_PayloadValue12Offset);
+    return LittleEndian::Read32(m_Header + c_PayloadValue12Offset);
 }
 
 uint32_t CPackageManager::CPayload::GetValue16() const
 {
-    return GetLittleEndian32(m_Header + c_PayloadValue16Offset);
+    return LittleEndian::Read32(m_Header + c_PayloadValue16Offset);
 }
 
 std::pair<uint16_t, uint16_t> CPackageManager::CPayload::GetPair24() const
 {
-    return {GetLittleEndian16(m_Header + c_PayloadPair24Offset), GetLittleEndian16(m_Header + c_PayloadPair24Offset + 2)};
+    return {LittleEndian::Read16(m_Header + c_PayloadPair24Offset), LittleEndian::Read16(m_Header + c_PayloadPair24Offset + 2)};
 }
 
 uint16_t CPackageManager::CPayload::GetStoredDataCrc() const
 {
-    return GetLittleEndian16(m_Header + c_PayloadDataCrcOffset);
+    return LittleEndian::Read16(m_Header + c_PayloadDataCrcOffset);
 }
 
 uint16_t CPackageManager::CPayload::GetStoredHeaderCrc() const
 {
-    return GetLittleEndian16(m_Header + c_PayloadHeaderCrcOffset);
+    return LittleEndian::Read16(m_Header + c_PayloadHeaderCrcOffset);
 }
 
 CPackageManager::CPackageManager(const void* pData, size_t Length)
@@ -130,8 +131,8 @@ CPackageManager::CPackageManager(const void* pData, size_t Length)
     // The header-length field places the payload area and sizes the header
     // CRC; the package is loaded only when it and the payload-area length
     // account for the buffer exactly, so neither can point outside it.
-    const size_t HeaderLength = GetLittleEndian16(m_Header + c_PackageHeaderLengthOffset);
-    const size_t AreaLength = GetLittleEndian32(m_Header + c_PayloadAreaLengthOffset);
+    const size_t HeaderLength = LittleEndian::Read16(m_Header + c_PackageHeaderLengthOffset);
+    const size_t AreaLength = LittleEndian::Read32(m_Header + c_PayloadAreaLengthOffset);
     if (HeaderLength < 2 || static_cast<uint64_t>(HeaderLength) + AreaLength != Length)
         return;
     m_pPayloadArea = m_pPackage + HeaderLength;
@@ -193,15 +194,15 @@ bool CPackageManager::HeaderIsSound() const
 {
     return std::memcmp(m_Header + c_PackageMagicOffset, c_PackageMagic, sizeof c_PackageMagic) == 0 &&
            std::memcmp(m_Header + c_PackageLineEndOffset, c_PackageLineEnd, sizeof c_PackageLineEnd) == 0 &&
-           GetLittleEndian16(m_Header + c_PackageVersionOffset) == c_PackageVersion &&
-           GetLittleEndian32(m_Header + c_PayloadAreaLengthOffset) % 4 == 0 &&
-           m_HeaderCrc == GetLittleEndian16(m_Header + c_PackageHeaderCrcOffset);
+           LittleEndian::Read16(m_Header + c_PackageVersionOffset) == c_PackageVersion &&
+           LittleEndian::Read32(m_Header + c_PayloadAreaLengthOffset) % 4 == 0 &&
+           m_HeaderCrc == LittleEndian::Read16(m_Header + c_PackageHeaderCrcOffset);
 }
 
 bool CPackageManager::IsValid() const
 {
     return m_pPackage && m_pPayloadArea && HeaderIsSound() &&
-           m_PayloadAreaCrc == GetLittleEndian16(m_Header + c_PayloadAreaCrcOffset);
+           m_PayloadAreaCrc == LittleEndian::Read16(m_Header + c_PayloadAreaCrcOffset);
 }
 
 size_t CPackageManager::GetPayloadCount() const
@@ -217,27 +218,27 @@ CPackageManager::CPayload& CPackageManager::operator[](size_t PayloadNumber)
 
 uint32_t CPackageManager::GetValue44() const
 {
-    return GetLittleEndian32(m_Header + c_PackageValue44Offset);
+    return LittleEndian::Read32(m_Header + c_PackageValue44Offset);
 }
 
 uint32_t CPackageManager::GetValue48() const
 {
-    return GetLittleEndian32(m_Header + c_PackageValue48Offset);
+    return LittleEndian::Read32(m_Header + c_PackageValue48Offset);
 }
 
 uint32_t CPackageManager::GetValue52() const
 {
-    return GetLittleEndian32(m_Header + c_PackageValue52Offset);
+    return LittleEndian::Read32(m_Header + c_PackageValue52Offset);
 }
 
 std::pair<uint16_t, uint16_t> CPackageManager::GetPair56() const
 {
-    return {GetLittleEndian16(m_Header + c_PackagePair56Offset), GetLittleEndian16(m_Header + c_PackagePair56Offset + 2)};
+    return {LittleEndian::Read16(m_Header + c_PackagePair56Offset), LittleEndian::Read16(m_Header + c_PackagePair56Offset + 2)};
 }
 
 uint32_t CPackageManager::GetValue60() const
 {
-    return GetLittleEndian32(m_Header + c_PackageValue60Offset);
+    return LittleEndian::Read32(m_Header + c_PackageValue60Offset);
 }
 
 const uint8_t* CPackageManager::GetByteArea() const

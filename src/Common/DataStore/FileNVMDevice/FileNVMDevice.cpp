@@ -43,25 +43,19 @@ CFileNVMDevice::~CFileNVMDevice()
 
 uint32_t CFileNVMDevice::Write(uint32_t Offset, const void* pData, size_t SizeBytes)
 {
-    if (!_InRange(Offset, SizeBytes))
-        return 2;
+    if (!IsValidRange(Offset, SizeBytes, m_SizeBytes))
+        return e_NVM_Failure;
     std::memcpy(m_pCache.get() + Offset, pData, SizeBytes);
     _Store();
-    return 1;
+    return e_NVM_Success;
 }
 
 uint32_t CFileNVMDevice::Read(uint32_t Offset, void* pBuffer, size_t SizeBytes)
 {
-    if (!_InRange(Offset, SizeBytes))
-        return 2;
+    if (!IsValidRange(Offset, SizeBytes, m_SizeBytes))
+        return e_NVM_Failure;
     std::memcpy(pBuffer, m_pCache.get() + Offset, SizeBytes);
-    return 1;
-}
-
-bool CFileNVMDevice::_InRange(uint32_t Offset, size_t SizeBytes) const
-{
-    // Written so that no sum can wrap, also where size_t is 32 bits wide.
-    return SizeBytes > 0 && SizeBytes <= m_SizeBytes && Offset <= m_SizeBytes - SizeBytes;
+    return e_NVM_Success;
 }
 
 void CFileNVMDevice::_Store() const

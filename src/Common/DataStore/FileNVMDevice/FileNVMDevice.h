@@ -21,7 +21,7 @@
 // beside it, is flushed to the disk and renamed over the old file, so after a
 // power cut the file holds either the previous or the new image, never a mix
 // or a short file. A file that cannot be stored loses that write silently:
-// Write still returns 1 and the image keeps the data.
+// Write still returns e_NVM_Success and the image keeps the data.
 class CFileNVMDevice : public INVMDevice
 {
 public:
@@ -32,8 +32,8 @@ public:
     CFileNVMDevice(const CFileNVMDevice&) = delete;
     CFileNVMDevice& operator=(const CFileNVMDevice&) = delete;
 
-    // 2 when SizeBytes is 0 or the range passes the end of the device (the
-    // image is then untouched); otherwise 1.
+    // e_NVM_Failure for a range INVMDevice's rules refuse (the image is then
+    // untouched); otherwise e_NVM_Success.
     uint32_t Write(uint32_t Offset, const void* pData, size_t SizeBytes) override;
     uint32_t Read(uint32_t Offset, void* pBuffer, size_t SizeBytes) override;
 
@@ -41,7 +41,6 @@ public:
     bool IsLoaded() const { return m_bLoaded; }
 
 private:
-    bool _InRange(uint32_t Offset, size_t SizeBytes) const;
     void _Store() const;
 
     std::string m_NVMFile;

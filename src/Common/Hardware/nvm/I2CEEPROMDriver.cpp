@@ -1,5 +1,6 @@
 #include "I2CEEPROMDriver.h"
 
+#include "ByteOrder.h"
 #include "VexAssert.h"
 
 #include <algorithm>
@@ -12,22 +13,18 @@ const char* const c_Source = "src/Common/Hardware/nvm/I2CEEPROMDriver";
 const size_t c_AddressBytes = 2;
 const size_t c_AddressableBytes = 0x10000;
 
-const uint32_t c_Success = 1;
-const uint32_t c_Failure = 2;
-const uint32_t c_NoAcknowledge = 3;
-
 // A missing acknowledge is worth telling apart from other bus failures.
 uint32_t DeviceResult(uint32_t I2CResult)
 {
     if (I2CResult == II2CDrv::e_I2C_NoAcknowledge)
-        return c_NoAcknowledge;
-    return I2CResult == II2CDrv::e_I2C_Success ? c_Success : c_Failure;
+        return INVMDevice::e_NVM_NoAcknowledge;
+    return I2CResult == II2CDrv::e_I2C_Success ? INVMDevice::e_NVM_Success : INVMDevice::e_NVM_Failure;
 }
 
+// The EEPROM takes its two address bytes high byte first.
 void PutAddress(uint32_t Offset, uint8_t* pBytes)
 {
-    pBytes[0] = static_cast<uint8_t>(Offset >> 8);
-    pBytes[1] = static_cast<uint8_t>(Offset);
+    BigEndian::Write16(pBytes, static_cast<uint16_t>(Offset));
 }
 } // namespace
 
@@ -41,8 +38,10 @@ CI2CEEPROMDriver::CI2CEEPROMDriver(II2CDrv* pI2cDriver, uint16_t DeviceAddress, 
 
 uint32_t CI2CEEPROMDriver::Write(uint32_t Offset, const void* pData, size_t SizeBytes)
 {
-    if (!_InRange(Offset, SizeBytes))
-        return c_Failure;
+    // The two address bytes wrap at the device's end: an unbounded range would
+    // silently land at its start and overwrite what is stored there.
+    if (!IsValidRange(Offset, SizeBytes, m_SizeBytes))
+        return e_NVM_Failure;
     const uint8_t* pBytes = static_cast<const uint8_t*>(pData);
     std::array<uint8_t, c_AddressBytes + c_EEPROMPageSizeBytes> Message;
     // The EEPROM wraps a write at the end of its page, so no transfer may
@@ -64,13 +63,13 @@ uint32_t CI2CEEPROMDriver::Write(uint32_t Offset, const void* pData, size_t Size
         SizeBytes -= Piece;
         Piece = std::min(SizeBytes, c_EEPROMPageSizeBytes);
     }
-    return c_Success;
+    return e_NVM_Success;
 }
 
 uint32_t CI2CEEPROMDriver::Read(uint32_t Offset, void* pBuffer, size_t SizeBytes)
 {
-    if (!_InRange(Offset, SizeBytes))
-        return c_Failure;
+    if (!IsValidRange(Offset, SizeBytes, m_SizeBytes))
+        return e_NVM_Failure;
     uint8_t* pBytes = static_cast<uint8_t*>(pBuffer);
     std::array<uint8_t, c_AddressBytes> Address;
     while (SizeBytes > 0)
@@ -84,12 +83,5 @@ uint32_t CI2CEEPROMDriver::Read(uint32_t Offset, void* pBuffer, size_t SizeBytes
         pBytes += Piece;
         SizeBytes -= Piece;
     }
-    return c_Success;
-}
-
-// The two address bytes wrap at the device's end: an unbounded range would
-// silently land at its start and overwrite what is stored there.
-bool CI2CEEPROMDriver::_InRange(uint32_t Offset, size_t SizeBytes) const
-{
-    return SizeBytes <= m_SizeBytes && Offset <= m_SizeBytes - SizeBytes;
+    return e_NVM_Success;
 }

@@ -15,12 +15,12 @@
 // raised again whatever the transfer's result). Read fetches pieces of at
 // most 32 bytes, each as one combined address-write and read.
 //
-// Results: 1 success; 2 the range passes the end of the device, or a transfer
-// failed; 3 a transfer was not acknowledged. The first failed transfer ends
-// the operation: earlier pages stay written. 0 bytes (within the device)
-// transfer nothing and give 1. There is no retry and no polling for the end of
-// the EEPROM's write cycle: the write-protect line's delay before it rises is
-// the only pause between pages.
+// Results (INVMDevice's rules): e_NVM_Success; e_NVM_Failure for a range the
+// rules refuse (nothing is sent) or a failed transfer; e_NVM_NoAcknowledge for
+// a transfer that was not acknowledged. The first failed transfer ends the
+// operation: earlier pages stay written. There is no retry and no polling for
+// the end of the EEPROM's write cycle: the write-protect line's delay before
+// it rises is the only pause between pages.
 class CI2CEEPROMDriver : public INVMDevice
 {
 public:
@@ -47,8 +47,6 @@ public:
     uint32_t Read(uint32_t Offset, void* pBuffer, size_t SizeBytes) override;
 
 private:
-    bool _InRange(uint32_t Offset, size_t SizeBytes) const;
-
     II2CDrv* m_pI2cDriver;
     uint16_t m_DeviceAddress;
     size_t m_SizeBytes;
