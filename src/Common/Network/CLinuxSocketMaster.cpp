@@ -37,7 +37,13 @@ bool SetIntOption(int Socket, int Level, int Option, int Value)
 } // namespace
 
 CLinuxSocketMaster::CLinuxSocketMaster(int Verbosity)
-    : CSocketMaster(Verbosity), m_Messages(c_Slots), m_Vectors(c_Slots), m_Addresses(c_Slots)
+    : CSocketMaster(Verbosity),
+      m_RxMessages(c_Slots),
+      m_RxVectors(c_Slots),
+      m_RxSources(c_Slots),
+      m_TxMessages(c_Slots),
+      m_TxVectors(c_Slots),
+      m_TxDestinations(c_Slots)
 {
     // Reserved, not committed: a 64-byte datagram costs one page of its slot.
     void* pArea = mmap(nullptr, c_SlotSize * c_Slots, PROT_READ | PROT_WRITE,
@@ -47,6 +53,16 @@ CLinuxSocketMaster::CLinuxSocketMaster(int Verbosity)
         throw std::bad_alloc();
     }
     m_pReceiveArea = static_cast<uint8_t*>(pArea);
+
+    for (int Index = 0; Index < c_Slots; ++Index)
+    {
+        m_RxVectors[Index].iov_base = Slot(Index);
+        m_RxVectors[Index].iov_len = c_SlotSize;
+        msghdr& Header = m_RxMessages[Index].msg_hdr;
+        Header.msg_name = &m_RxSources[Index];
+        Header.msg_iov = &m_RxVectors[Index];
+        Header.msg_iovlen = 1;
+    }
 }
 
 CLinuxSocketMaster::~CLinuxSocketMaster()
@@ -221,16 +237,11 @@ int CLinuxSocketMaster::ReceiveBatch(int Socket, Datagram_t* pDatagrams, int Cou
     Count = std::min(Count, c_Slots);
     for (int Index = 0; Index < Count; ++Index)
     {
-        m_Vectors[Index].iov_base = Slot(Index);
-        m_Vectors[Index].iov_len = c_SlotSize;
-        msghdr& Header = m_Messages[Index].msg_hdr;
-        Header = msghdr{};
-        Header.msg_name = &m_Addresses[Index];
-        Header.msg_namelen = sizeof(sockaddr_in);
-        Header.msg_iov = &m_Vectors[Index];
-        Header.msg_iovlen = 1;
+        // The only field of the header that the last read changed and the
+        // next one reads.
+        m_RxMessages[Index].msg_hdr.msg_namelen = sizeof(sockaddr_in);
     }
-    const int Received = Count > 0 ? recvmmsg(Socket, m_Messages.data(), Count, MSG_DONTWAIT, nullptr) : 0;
+    const int Received = Count > 0 ? recvmmsg(Socket, m_RxMessages.data(), Count, MSG_DONTWAIT, nullptr) : 0;
     if (Received <= 0)
     {
         return 0;
@@ -242,12 +253,12 @@ int CLinuxSocketMaster::ReceiveBatch(int Socket, Datagram_t* pDatagrams, int Cou
     int Kept = 0;
     for (int Index = 0; Index < Received; ++Index)
     {
-        const size_t Length = m_Messages[Index].msg_len;
-        if (Length >= 1 && m_Messages[Index].msg_hdr.msg_namelen <= sizeof(sockaddr_in))
+        const size_t Length = m_RxMessages[Index].msg_len;
+        if (Length >= 1 && m_RxMessages[Index].msg_hdr.msg_namelen <= sizeof(sockaddr_in))
         {
             Datagram_t& Datagram = pDatagrams[Kept++];
             Datagram.Data.assign(Slot(Index), Slot(Index) + Length);
-            const sockaddr_in& Source = m_Addresses[Index];
+            const sockaddr_in& Source = m_RxSources[Index];
             if (Source.sin_family == AF_INET)
             {
                 Datagram.From.Address = ntohl(Source.sin_addr.s_addr);
@@ -278,23 +289,23 @@ int CLinuxSocketMaster::SendBatch(int Socket, const Datagram_t* const* ppDatagra
         for (int Index = 0; Index < Batch; ++Index)
         {
             const Datagram_t& Datagram = *ppDatagrams[First + Index];
-            m_Addresses[Index] = MakeAddress(Datagram.To.Address, Datagram.To.Port);
+            m_TxDestinations[Index] = MakeAddress(Datagram.To.Address, Datagram.To.Port);
             // sendmmsg does not write through the vector; the cast only
             // meets its type.
-            m_Vectors[Index].iov_base = const_cast<uint8_t*>(Datagram.Data.data());
-            m_Vectors[Index].iov_len = Datagram.Data.size();
-            msghdr& Header = m_Messages[Index].msg_hdr;
+            m_TxVectors[Index].iov_base = const_cast<uint8_t*>(Datagram.Data.data());
+            m_TxVectors[Index].iov_len = Datagram.Data.size();
+            msghdr& Header = m_TxMessages[Index].msg_hdr;
             Header = msghdr{};
-            Header.msg_name = &m_Addresses[Index];
+            Header.msg_name = &m_TxDestinations[Index];
             Header.msg_namelen = sizeof(sockaddr_in);
-            Header.msg_iov = &m_Vectors[Index];
+            Header.msg_iov = &m_TxVectors[Index];
             Header.msg_iovlen = 1;
         }
-        const int Done = sendmmsg(Socket, m_Messages.data(), Batch, 0);
+        const int Done = sendmmsg(Socket, m_TxMessages.data(), Batch, 0);
         const int Accepted = Done > 0 ? Done : 0;
         for (int Index = 0; Index < Accepted; ++Index)
         {
-            Sent += m_Messages[Index].msg_len == m_Vectors[Index].iov_len ? 1 : 0;
+            Sent += m_TxMessages[Index].msg_len == m_TxVectors[Index].iov_len ? 1 : 0;
         }
         // sendmmsg stops at the first datagram it cannot send: that one is
         // given up, as a single send's failure would be, and the rest go on.

@@ -56,9 +56,14 @@ private:
     // The sockets registered with m_Epoll.
     std::set<int> m_Watched;
     std::vector<epoll_event> m_Events;
-    std::vector<mmsghdr> m_Messages;
-    std::vector<iovec> m_Vectors;
-    std::vector<sockaddr_in> m_Addresses;
+    // One header per slot, pointing at it and at its source address, set
+    // up once: a pass that finds one datagram should not pay for a hundred.
+    std::vector<mmsghdr> m_RxMessages;
+    std::vector<iovec> m_RxVectors;
+    std::vector<sockaddr_in> m_RxSources;
+    std::vector<mmsghdr> m_TxMessages;
+    std::vector<iovec> m_TxVectors;
+    std::vector<sockaddr_in> m_TxDestinations;
 };
 
 #endif
