@@ -77,7 +77,7 @@ bool CBridge::OnRx(Datagram_t& Datagram)
     {
         Datagram.To = m_Tx.Remote;
         Datagram.From = m_Tx.Local;
-        m_pSocketMaster->SendTo(m_TxSocket, Datagram);
+        m_pSocketMaster->Forward(m_TxSocket, Datagram);
     }
     return true;
 }

@@ -93,6 +93,7 @@ class Receiver(_Tool):
 class Latency:
     p50_us: float
     p99_us: float
+    cpu_us: float = None    # the relaying process's CPU per datagram relayed
 
 
 @dataclass
@@ -107,6 +108,12 @@ class TrialResult:
     p99_us: float
     max_us: float
     cpu_seconds: float = None
+
+    @property
+    def cpu_us_per_datagram(self):
+        if self.cpu_seconds is None or not self.received:
+            return None
+        return 1e6 * self.cpu_seconds / self.received
 
     @property
     def loss(self):
@@ -135,11 +142,17 @@ class RadarRate:
         return self.sent - self.received
 
 
-def clock_ticks_of(pid):
-    """utime + stime of a process, in seconds."""
-    with open("/proc/%d/stat" % pid) as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+def cpu_seconds_of(pid):
+    """The CPU time a single-threaded process has run, in seconds: from the
+    scheduler's nanosecond count where the kernel keeps one (a trial of a
+    few thousand datagrams is a few clock ticks), else utime + stime."""
+    try:
+        with open("/proc/%d/schedstat" % pid) as f:
+            return int(f.read().split()[0]) / 1e9
+    except (OSError, IndexError, ValueError):
+        with open("/proc/%d/stat" % pid) as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
 class Load:
@@ -155,10 +168,10 @@ class Load:
         count = max(1, int(rate * seconds))
         run = random.randrange(1, 2 ** 31)
         self.receiver.expect(run, count)
-        cpu_before = clock_ticks_of(path.pid) if path.pid else None
+        cpu_before = cpu_seconds_of(path.pid) if path.pid else None
         sent, elapsed = self.sender.send(run, size, rate, count, path.destination)
         time.sleep(self.DRAIN_SECONDS)
-        cpu = clock_ticks_of(path.pid) - cpu_before if path.pid else None
+        cpu = cpu_seconds_of(path.pid) - cpu_before if path.pid else None
         received, duplicates, p50, p99, peak = self.receiver.report()
         return TrialResult(rate, size, sent, received, duplicates, elapsed,
                            p50 / 1000.0, p99 / 1000.0, peak / 1000.0, cpu)

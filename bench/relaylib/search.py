@@ -20,6 +20,7 @@ class RateSearch:
         self.growth = growth
         self.floor = floor
         self.passed = None       # highest rate that passed
+        self.best = None         # the trial that passed at that rate
         self.failed = None       # lowest rate that failed
         self.sender_limited = False
         self.trials = 0
@@ -51,20 +52,25 @@ class RateSearch:
             result.achieved_rate < SENDER_SHORTFALL * result.rate
         good = result.loss < LOSS_LIMIT
         if good and not limited:
-            self.passed = max(self.passed or 0, result.rate)
+            self._passed(result.rate, result)
             self._retry_rate = None
         elif self._retry_rate is None:
             self._retry_rate = result.rate
         elif good:
             # Twice the sender could not keep the pace, and the path kept up
             # with everything it did send.
-            self.passed = max(self.passed or 0, int(result.achieved_rate))
+            self._passed(int(result.achieved_rate), result)
             self.sender_limited = True
             self._retry_rate = None
             self._finish()
         else:
             self._retry_rate = None
             self.failed = result.rate if self.failed is None else min(self.failed, result.rate)
+
+    def _passed(self, rate, result):
+        if rate >= (self.passed or 0):
+            self.passed = rate
+            self.best = result
 
     def _finish(self):
         self._done = True

@@ -87,8 +87,8 @@ TEST_F(BridgeTest, RelaysWholeDatagramFromTransmitSideToDestination)
         EXPECT_EQ(At(c_Wired, 5800), Sent.From);
     }
     const int TxSocket = BoundSocket(m_Sockets, m_Tx.Local);
-    EXPECT_EQ("SendDatagram(" + std::to_string(TxSocket) + ", 0xe0000001:5800, 5 bytes)",
-              m_Sockets.CallsOf("SendDatagram").front());
+    EXPECT_EQ("SendBatch(" + std::to_string(TxSocket) + ", [0xe0000001:5800 5 bytes])",
+              m_Sockets.CallsOf("SendBatch").front());
 }
 
 TEST_F(BridgeTest, OpensReceivingGroupOnOneInterfaceAndSendsThroughTheOther)

@@ -84,8 +84,8 @@ TEST_F(BridgingProcessTest, RadarWithoutDataEndpointGetsItsDataWhereCommandsCome
     Announce(c_Radar, 0, 0, c_ControlPort);
     const int DataSocket = BoundSocket(*m_pSockets, At(c_L, 4023));
     Deliver(At(c_W, c_ControlPort), {1, 2, 3, 4}, At(c_Display, 3333));
-    EXPECT_EQ("SendDatagram(" + std::to_string(DataSocket) + ", 0xc6336417:10000, 4 bytes)",
-              m_pSockets->CallsOf("SendDatagram").back());
+    EXPECT_EQ("SendBatch(" + std::to_string(DataSocket) + ", [0xc6336417:10000 4 bytes])",
+              m_pSockets->CallsOf("SendBatch").back());
 
     EXPECT_EQ(1u, m_pLog->Count("Radar Found, Control - 198.51.100.23:10000 Data - 0.0.0.0:0 Time: 0"));
     EXPECT_EQ(1u, m_pLog->Count("RCfg CTx:198.51.100.23:10000 DRx:198.51.100.1:4023 DTx:232.1.23.1:2574 "

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -301,7 +302,7 @@ TEST_F(LinuxSocketMasterTest, DatagramsBeyondTheBudgetWaitInTheSystemForTheNextP
     EXPECT_EQ(Expected, FirstBytes(Handler.Received));
 }
 
-TEST_F(LinuxSocketMasterTest, EmptyDatagramEndsThePassAndIsNotDispatched)
+TEST_F(LinuxSocketMasterTest, EmptyDatagramIsNotDispatchedAndWhatCameWithItIsKept)
 {
     CLinuxSocketMaster Receiver(0);
     CRecordingRxHandler Handler;
@@ -313,11 +314,135 @@ TEST_F(LinuxSocketMasterTest, EmptyDatagramEndsThePassAndIsNotDispatched)
     ASSERT_GE(Socket, 0);
     ASSERT_TRUE(Send(Sender, Socket, {}, Endpoint(c_BEth1, 6000)));
     ASSERT_TRUE(Send(Sender, Socket, {9}, Endpoint(c_BEth1, 6000)));
+    ASSERT_TRUE(Send(Sender, Socket, {}, Endpoint(c_BEth1, 6000)));
+    ASSERT_TRUE(Send(Sender, Socket, {8}, Endpoint(c_BEth1, 6000)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+
+    // Read in one batch or several, nothing but the empty ones is lost.
+    ReceiveUntil(Receiver, Handler, 2);
+    EXPECT_EQ((std::vector<uint8_t>{9, 8}), FirstBytes(Handler.Received));
+}
+
+TEST_F(LinuxSocketMasterTest, OneBatchHoldsDatagramsOfEverySizeWhole)
+{
+    CLinuxSocketMaster Receiver(0);
+    CRecordingRxHandler Handler;
+    Enter(TwoHostNetwork::e_HostB);
+    const int ReceiveSocket = Receiver.GetUDPSocket(Interface(c_BEth1), Endpoint(c_BEth1, 6000), Rx, &Handler);
+    ASSERT_GE(ReceiveSocket, 0);
+    // Room for two of the largest in the queue at once.
+    const int QueueBytes = 2 << 20;
+    ASSERT_EQ(0, setsockopt(ReceiveSocket, SOL_SOCKET, SO_RCVBUFFORCE, &QueueBytes, sizeof(QueueBytes)));
+    CLinuxSocketMaster Sender(0);
+    Enter(TwoHostNetwork::e_HostA);
+    const int Socket = Sender.GetUDPSocket(Interface(c_AEth1), Endpoint(c_AEth1, 6001), Tx, nullptr);
+    ASSERT_GE(Socket, 0);
+
+    // Queued together, so that one read takes them all: each lands in its own
+    // slot, and the largest must not spill into its neighbours.
+    const size_t Sizes[] = {64, 65507, 1, 9000, 1400, 65507, 2};
+    std::vector<std::vector<uint8_t>> Sent;
+    for (size_t Index = 0; Index < std::size(Sizes); ++Index)
+    {
+        Sent.push_back(Pattern(Sizes[Index], static_cast<uint8_t>(Index + 1)));
+        ASSERT_TRUE(Send(Sender, Socket, Sent.back(), Endpoint(c_BEth1, 6000)));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
 
     Receiver.ProcessSockets(1);
-    EXPECT_TRUE(Handler.Received.empty());
+
+    ASSERT_EQ(Sent.size(), Handler.Received.size());
+    for (size_t Index = 0; Index < Sent.size(); ++Index)
+    {
+        SCOPED_TRACE(Index);
+        EXPECT_EQ(Sizes[Index], Handler.Received[Index].Data.size());
+        EXPECT_TRUE(Handler.Received[Index].Data == Sent[Index]);
+        EXPECT_EQ(Endpoint(c_AEth1, 6001), Handler.Received[Index].From);
+    }
+
+    // The slots are used again for the next batch, which must not show the
+    // remains of the last.
+    Handler.Received.clear();
+    ASSERT_TRUE(Send(Sender, Socket, Pattern(3, 0x40), Endpoint(c_BEth1, 6000)));
     ReceiveUntil(Receiver, Handler, 1);
-    EXPECT_EQ(std::vector<uint8_t>{9}, FirstBytes(Handler.Received));
+    ASSERT_EQ(1u, Handler.Received.size());
+    EXPECT_TRUE(Handler.Received[0].Data == Pattern(3, 0x40));
+}
+
+TEST_F(LinuxSocketMasterTest, RelayedBatchArrivesInOrderPastADatagramThatCannotBeSent)
+{
+    // The relay on host A: from its eth1 port 6000 on to host B, port 7000,
+    // except the fifth datagram, which it sends to port 0 (no datagram can
+    // go there).
+    CLinuxSocketMaster Relay(0);
+    CRecordingRxHandler Relayed;
+    ASSERT_GE(Relay.GetUDPSocket(Interface(c_AEth1), Endpoint(c_AEth1, 6000), Rx, &Relayed), 0);
+    const int RelayTx = Relay.GetUDPSocket(Interface(c_AEth1), Endpoint(c_AEth1, 6002), Tx, nullptr);
+    ASSERT_GE(RelayTx, 0);
+    Relayed.Hook = [&](Datagram_t& Datagram) {
+        Datagram.To = Endpoint(c_BEth1, Datagram.Data[0] == 5 ? 0 : 7000);
+        Relay.Forward(RelayTx, Datagram);
+    };
+
+    CLinuxSocketMaster Display(0);
+    CRecordingRxHandler Displayed;
+    Enter(TwoHostNetwork::e_HostB);
+    ASSERT_GE(Display.GetUDPSocket(Interface(c_BEth1), Endpoint(c_BEth1, 7000), Rx, &Displayed), 0);
+    const int Source = Display.GetUDPSocket(Interface(c_BEth1), Endpoint(c_BEth1, 6001), Tx, nullptr);
+    ASSERT_GE(Source, 0);
+
+    const int Count = 30;
+    for (int Index = 0; Index < Count; ++Index)
+    {
+        ASSERT_TRUE(Send(Display, Source, Pattern(1400, static_cast<uint8_t>(Index)), Endpoint(c_AEth1, 6000)));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    Relay.ProcessSockets(1);
+    ASSERT_EQ(static_cast<size_t>(Count), Relayed.Received.size());
+    ReceiveUntil(Display, Displayed, Count - 1);
+
+    std::vector<uint8_t> Expected;
+    for (int Index = 0; Index < Count; ++Index)
+    {
+        if (Index != 5)
+        {
+            Expected.push_back(static_cast<uint8_t>(Index));
+        }
+    }
+    EXPECT_EQ(Expected, FirstBytes(Displayed.Received));
+    ASSERT_FALSE(Displayed.Received.empty());
+    EXPECT_EQ(Endpoint(c_AEth1, 6002), Displayed.Received[0].From);
+    EXPECT_TRUE(Displayed.Received.back().Data == Pattern(1400, Count - 1));
+}
+
+TEST_F(LinuxSocketMasterTest, ReceiveSocketOpenedBetweenPassesIsWaitedOn)
+{
+    CLinuxSocketMaster Receiver(0);
+    CRecordingRxHandler First;
+    CRecordingRxHandler Later;
+    Enter(TwoHostNetwork::e_HostB);
+    ASSERT_GE(Receiver.GetUDPSocket(Interface(c_BEth1), Endpoint(c_BEth1, 6000), Rx, &First), 0);
+    CLinuxSocketMaster Sender(0);
+    Enter(TwoHostNetwork::e_HostA);
+    const int Socket = Sender.GetUDPSocket(Interface(c_AEth1), Endpoint(c_AEth1, 6001), Tx, nullptr);
+    ASSERT_GE(Socket, 0);
+    ASSERT_TRUE(Send(Sender, Socket, {1}, Endpoint(c_BEth1, 6000)));
+    ReceiveUntil(Receiver, First, 1);
+    ASSERT_EQ(1u, First.Received.size());
+
+    // A socket that had only the transmit role gains the receive role too.
+    Enter(TwoHostNetwork::e_HostB);
+    const IPEndpoint_t Added = Endpoint(c_BEth1, 6003);
+    ASSERT_GE(Receiver.GetUDPSocket(Interface(c_BEth1), Added, Tx, nullptr), 0);
+    ASSERT_GE(Receiver.GetUDPSocket(Interface(c_BEth1), Endpoint(c_BEth1, 6004), Rx, &Later), 0);
+    ASSERT_GE(Receiver.GetUDPSocket(Interface(c_BEth1), Added, Rx, &Later), 0);
+    ASSERT_TRUE(Send(Sender, Socket, {2}, Endpoint(c_BEth1, 6004)));
+    ASSERT_TRUE(Send(Sender, Socket, {3}, Added));
+
+    ReceiveUntil(Receiver, Later, 2);
+    std::vector<uint8_t> Arrived = FirstBytes(Later.Received);
+    std::sort(Arrived.begin(), Arrived.end());
+    EXPECT_EQ((std::vector<uint8_t>{2, 3}), Arrived);
 }
 
 TEST_F(LinuxSocketMasterTest, WaitEndsAfterTheTimeoutWhenNothingArrives)

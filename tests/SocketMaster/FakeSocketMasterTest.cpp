@@ -25,9 +25,34 @@ TEST(FakeSocketMasterTest, QueuedDatagramsComeOutInOrderThenReadsFail)
     EXPECT_EQ(1, IndexOf(Handler.Received[0]));
     EXPECT_EQ(2, IndexOf(Handler.Received[1]));
     EXPECT_EQ(0u, Fake.Waiting(Socket));
-    const std::vector<std::string> Expected = {"WaitForSockets({3}, 1)", "ReceiveFrom(3)", "ReceiveFrom(3)",
-                                               "ReceiveFrom(3)"};
-    EXPECT_EQ(Expected, Fake.Calls());
+    EXPECT_EQ((std::vector<std::string>{"WaitForSockets({3}, 1)", "ReceiveBatch(3, 100) = 2"}), Fake.Calls());
+
+    // The same through the single-datagram primitives.
+    Fake.SingleCalls(true);
+    Fake.Queue(Socket, Payload(3), c_Peer);
+    Fake.ClearCalls();
+    Fake.ProcessSockets(1);
+    EXPECT_EQ(3, IndexOf(Handler.Received.back()));
+    EXPECT_EQ((std::vector<std::string>{"WaitForSockets({3}, 1)", "ReceiveFrom(3)", "ReceiveFrom(3)"}),
+              Fake.Calls());
+}
+
+TEST(FakeSocketMasterTest, BatchReadStopsAtAReadFailureAndConsumesIt)
+{
+    CFakeSocketMaster Fake;
+    CRecordingRxHandler Handler;
+    const int Socket = Fake.GetUDPSocket(c_Eth1, Endpoint(c_Eth1Address, 5800), ISocketMaster::e_Socket_Rx, &Handler);
+    Fake.Queue(Socket, Payload(1), c_Peer);
+    Fake.QueueReadFailure(Socket);
+    Fake.Queue(Socket, Payload(2), c_Peer);
+    Fake.ClearCalls();
+
+    Fake.ProcessSockets(1);
+    EXPECT_EQ(std::vector<std::string>{"ReceiveBatch(3, 100) = 1"}, Fake.CallsOf("ReceiveBatch"));
+    EXPECT_EQ(1u, Fake.Waiting(Socket));
+    Fake.ProcessSockets(1);
+    ASSERT_EQ(2u, Handler.Received.size());
+    EXPECT_EQ(2, IndexOf(Handler.Received[1]));
 }
 
 TEST(FakeSocketMasterTest, WaitReportsOnlySocketsWithQueuedEntries)
@@ -41,7 +66,7 @@ TEST(FakeSocketMasterTest, WaitReportsOnlySocketsWithQueuedEntries)
 
     Fake.ProcessSockets(2);
 
-    const std::vector<std::string> Expected = {"WaitForSockets({3 4}, 2)", "ReceiveFrom(4)"};
+    const std::vector<std::string> Expected = {"WaitForSockets({3 4}, 2)", "ReceiveBatch(4, 100) = 0"};
     EXPECT_EQ(Expected, Fake.Calls());
     EXPECT_TRUE(Handler.Received.empty());
 }

@@ -33,9 +33,13 @@ std::vector<int> Range(int First, int Last)
     return Result;
 }
 
-class SocketMasterDispatchTest : public testing::Test
+// Every promise holds whether the platform reads and sends in batches or
+// one datagram per call (the parameter: single calls).
+class SocketMasterDispatchTest : public testing::TestWithParam<bool>
 {
 protected:
+    SocketMasterDispatchTest() { m_Fake.SingleCalls(GetParam()); }
+
     int Listen(uint16_t Port, ISocketMaster::IRxHandler* pHandler)
     {
         return m_Fake.GetUDPSocket(c_Eth1, Endpoint(c_Eth1Address, Port), Rx, pHandler);
@@ -46,7 +50,12 @@ protected:
 };
 } // namespace
 
-TEST_F(SocketMasterDispatchTest, ReceivedDatagramCarriesSourceAndBindEndpoint)
+INSTANTIATE_TEST_SUITE_P(Platforms, SocketMasterDispatchTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& Info) {
+                             return Info.param ? "SingleCalls" : "Batches";
+                         });
+
+TEST_P(SocketMasterDispatchTest, ReceivedDatagramCarriesSourceAndBindEndpoint)
 {
     const int Socket = m_Fake.GetUDPSocket(c_Eth1, Endpoint(c_Group, 5800), Rx, &m_Handler);
     m_Fake.Queue(Socket, {0xAA, 0xBB, 0xCC}, c_Peer);
@@ -61,7 +70,7 @@ TEST_F(SocketMasterDispatchTest, ReceivedDatagramCarriesSourceAndBindEndpoint)
     EXPECT_EQ(Endpoint(c_Group, 5800), Datagram.To);
 }
 
-TEST_F(SocketMasterDispatchTest, WaitCoversReceiveSocketsInAscendingOrderAndReadsFollowIt)
+TEST_P(SocketMasterDispatchTest, WaitCoversReceiveSocketsInAscendingOrderAndReadsFollowIt)
 {
     m_Fake.SetNextDescriptor(9);
     const int High = Listen(5800, &m_Handler);
@@ -75,13 +84,16 @@ TEST_F(SocketMasterDispatchTest, WaitCoversReceiveSocketsInAscendingOrderAndRead
 
     m_Fake.ProcessSockets(7);
 
-    const std::vector<std::string> Expected = {"WaitForSockets({4 9}, 7)", "ReceiveFrom(4)", "ReceiveFrom(4)",
-                                               "ReceiveFrom(9)", "ReceiveFrom(9)"};
+    const std::vector<std::string> Expected =
+        GetParam() ? std::vector<std::string>{"WaitForSockets({4 9}, 7)", "ReceiveFrom(4)", "ReceiveFrom(4)",
+                                              "ReceiveFrom(9)", "ReceiveFrom(9)"}
+                   : std::vector<std::string>{"WaitForSockets({4 9}, 7)", "ReceiveBatch(4, 100) = 1",
+                                              "ReceiveBatch(9, 100) = 1"};
     EXPECT_EQ(Expected, m_Fake.Calls());
     EXPECT_EQ((std::vector<int>{4, 9}), Indices(m_Handler.Received));
 }
 
-TEST_F(SocketMasterDispatchTest, NothingIsReadWhenTheWaitFails)
+TEST_P(SocketMasterDispatchTest, NothingIsReadWhenTheWaitFails)
 {
     const int Socket = Listen(5800, &m_Handler);
     m_Fake.Queue(Socket, Payload(1), c_Peer);
@@ -93,7 +105,7 @@ TEST_F(SocketMasterDispatchTest, NothingIsReadWhenTheWaitFails)
     EXPECT_EQ(1u, m_Fake.Waiting(Socket));
 }
 
-TEST_F(SocketMasterDispatchTest, OwnTransmissionsAreDroppedOthersDispatched)
+TEST_P(SocketMasterDispatchTest, OwnTransmissionsAreDroppedOthersDispatched)
 {
     const int Socket = Listen(5800, &m_Handler);
     m_Fake.GetUDPSocket(c_Eth1, Endpoint(c_Eth1Address, 6001), Tx, nullptr);
@@ -127,7 +139,7 @@ TEST_F(SocketMasterDispatchTest, OwnTransmissionsAreDroppedOthersDispatched)
     EXPECT_EQ(0u, m_Fake.Waiting(Socket));
 }
 
-TEST_F(SocketMasterDispatchTest, BudgetLeavesTheRestQueuedForTheNextPass)
+TEST_P(SocketMasterDispatchTest, BudgetLeavesTheRestQueuedForTheNextPass)
 {
     const int Socket = Listen(5800, &m_Handler);
     for (int Index = 0; Index <= CSocketMaster::c_MaxReadsPerPass; ++Index)
@@ -137,14 +149,21 @@ TEST_F(SocketMasterDispatchTest, BudgetLeavesTheRestQueuedForTheNextPass)
 
     m_Fake.ProcessSockets(1);
     EXPECT_EQ(Range(0, 99), Indices(m_Handler.Received));
-    EXPECT_EQ(100u, m_Fake.CallsOf("ReceiveFrom").size());
+    if (GetParam())
+    {
+        EXPECT_EQ(100u, m_Fake.CallsOf("ReceiveFrom").size());
+    }
+    else
+    {
+        EXPECT_EQ(std::vector<std::string>{"ReceiveBatch(3, 100) = 100"}, m_Fake.CallsOf("ReceiveBatch"));
+    }
     EXPECT_EQ(1u, m_Fake.Waiting(Socket));
 
     m_Fake.ProcessSockets(1);
     EXPECT_EQ(Range(0, 100), Indices(m_Handler.Received));
 }
 
-TEST_F(SocketMasterDispatchTest, BudgetCountsDroppedOwnTransmissionsToo)
+TEST_P(SocketMasterDispatchTest, BudgetCountsDroppedOwnTransmissionsToo)
 {
     // A flood of our own looped-back multicast must not hold the pass.
     const int Socket = Listen(5800, &m_Handler);
@@ -164,7 +183,7 @@ TEST_F(SocketMasterDispatchTest, BudgetCountsDroppedOwnTransmissionsToo)
     EXPECT_EQ(std::vector<int>{500}, Indices(m_Handler.Received));
 }
 
-TEST_F(SocketMasterDispatchTest, EachSocketHasItsOwnBudget)
+TEST_P(SocketMasterDispatchTest, EachSocketHasItsOwnBudget)
 {
     const int First = Listen(5800, &m_Handler);
     const int Second = Listen(5801, &m_Handler);
@@ -184,7 +203,7 @@ TEST_F(SocketMasterDispatchTest, EachSocketHasItsOwnBudget)
     EXPECT_EQ(50u, m_Fake.Waiting(Second));
 }
 
-TEST_F(SocketMasterDispatchTest, FailedReadEndsOnlyThatSocketsPass)
+TEST_P(SocketMasterDispatchTest, FailedReadEndsOnlyThatSocketsPass)
 {
     const int First = Listen(5800, &m_Handler);
     const int Second = Listen(5801, &m_Handler);
@@ -200,7 +219,7 @@ TEST_F(SocketMasterDispatchTest, FailedReadEndsOnlyThatSocketsPass)
     EXPECT_EQ((std::vector<int>{1, 3, 2}), Indices(m_Handler.Received));
 }
 
-TEST_F(SocketMasterDispatchTest, HandlerChangesToTheDatagramDoNotLeakIntoTheNext)
+TEST_P(SocketMasterDispatchTest, HandlerChangesToTheDatagramDoNotLeakIntoTheNext)
 {
     const int Socket = Listen(5800, &m_Handler);
     m_Handler.Hook = [](Datagram_t& Datagram) {
@@ -222,7 +241,7 @@ TEST_F(SocketMasterDispatchTest, HandlerChangesToTheDatagramDoNotLeakIntoTheNext
     EXPECT_EQ(Endpoint(c_Eth1Address, 5800), Second.To);
 }
 
-TEST_F(SocketMasterDispatchTest, SocketsOpenedInsideOnRxAreServedFromTheNextPass)
+TEST_P(SocketMasterDispatchTest, SocketsOpenedInsideOnRxAreServedFromTheNextPass)
 {
     const int Socket = Listen(5800, &m_Handler);
     CRecordingRxHandler Opened;
@@ -259,7 +278,7 @@ TEST_F(SocketMasterDispatchTest, SocketsOpenedInsideOnRxAreServedFromTheNextPass
     EXPECT_EQ(Endpoint(c_Eth1Address, 7000), Opened.Received.front().To);
 }
 
-TEST_F(SocketMasterDispatchTest, HandlerChangedInsideOnRxTakesEffectForTheNextDatagram)
+TEST_P(SocketMasterDispatchTest, HandlerChangedInsideOnRxTakesEffectForTheNextDatagram)
 {
     struct Case_t
     {

@@ -53,6 +53,9 @@ class RateSearchTest(unittest.TestCase):
                 self.assertLessEqual(search.result, limit)
                 self.assertGreaterEqual(search.result, limit / 1.05)
                 self.assertFalse(search.sender_limited)
+                # The trial that passed at the rate found, for what it cost.
+                self.assertEqual(search.best.rate, search.result)
+                self.assertEqual(search.best.received, search.best.sent)
 
     def test_one_failure_is_tried_again_before_it_counts(self):
         path = FakePath(50000, spurious=(32000,))

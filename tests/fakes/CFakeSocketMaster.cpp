@@ -118,6 +118,26 @@ bool CFakeSocketMaster::WaitForSockets(std::set<int>& Sockets, int TimeoutSecond
 bool CFakeSocketMaster::ReceiveFrom(int Socket, Datagram_t& Datagram)
 {
     Log("ReceiveFrom(" + std::to_string(Socket) + ")");
+    return TakeEntry(Socket, Datagram);
+}
+
+int CFakeSocketMaster::ReceiveBatch(int Socket, Datagram_t* pDatagrams, int Count)
+{
+    if (m_bSingleCalls)
+    {
+        return CSocketMaster::ReceiveBatch(Socket, pDatagrams, Count);
+    }
+    int Read = 0;
+    while (Read < Count && TakeEntry(Socket, pDatagrams[Read]))
+    {
+        ++Read;
+    }
+    Log("ReceiveBatch(" + std::to_string(Socket) + ", " + std::to_string(Count) + ") = " + std::to_string(Read));
+    return Read;
+}
+
+bool CFakeSocketMaster::TakeEntry(int Socket, Datagram_t& Datagram)
+{
     auto Queue = m_Queues.find(Socket);
     if (Queue == m_Queues.end() || Queue->second.empty())
     {
@@ -141,6 +161,24 @@ bool CFakeSocketMaster::SendDatagram(int Socket, const Datagram_t& Datagram)
         std::to_string(Datagram.Data.size()) + " bytes)");
     m_Sent.push_back(Datagram);
     return !m_bFailSend;
+}
+
+int CFakeSocketMaster::SendBatch(int Socket, const Datagram_t* const* ppDatagrams, int Count)
+{
+    if (m_bSingleCalls)
+    {
+        return CSocketMaster::SendBatch(Socket, ppDatagrams, Count);
+    }
+    std::string Call = "SendBatch(" + std::to_string(Socket) + ", [";
+    for (int Index = 0; Index < Count; ++Index)
+    {
+        const Datagram_t& Datagram = *ppDatagrams[Index];
+        Call += (Index == 0 ? "" : ", ") + Endpoint(Datagram.To.Address, Datagram.To.Port) + " " +
+                std::to_string(Datagram.Data.size()) + " bytes";
+        m_Sent.push_back(Datagram);
+    }
+    Log(Call + "])");
+    return m_bFailSend ? 0 : Count;
 }
 
 bool CFakeSocketMaster::EnableTxLoopback(int Socket)

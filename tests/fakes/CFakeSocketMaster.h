@@ -13,7 +13,9 @@
 // A socket master whose primitives are scripted in memory. Every primitive
 // call is logged as text, e.g. "BindSocket(3, 0xc0000201:5800)"; datagrams
 // are queued per descriptor (also before the socket exists) and each knob
-// makes one primitive fail.
+// makes one primitive fail. Reads and relayed sends are served in batches,
+// "ReceiveBatch(3, 100) = 2" and "SendBatch(4, [0xe0000001:5800 5 bytes])",
+// unless SingleCalls is set.
 class CFakeSocketMaster : public CSocketMaster
 {
 public:
@@ -34,6 +36,9 @@ public:
     void FailWait(bool bFail) { m_bFailWait = bFail; }
     void FailSend(bool bFail) { m_bFailSend = bFail; }
     void FailLoopback(bool bFail) { m_bFailLoopback = bFail; }
+    // Leaves the batch primitives to the socket master's own, which read and
+    // send one datagram per ReceiveFrom and SendDatagram.
+    void SingleCalls(bool bSingle) { m_bSingleCalls = bSingle; }
 
     // Observation.
     const std::vector<std::string>& Calls() const { return m_Calls; }
@@ -55,6 +60,8 @@ protected:
     bool SendDatagram(int Socket, const Datagram_t& Datagram) override;
     bool EnableTxLoopback(int Socket) override;
     bool SetReuseAddr(int Socket) override;
+    int ReceiveBatch(int Socket, Datagram_t* pDatagrams, int Count) override;
+    int SendBatch(int Socket, const Datagram_t* const* ppDatagrams, int Count) override;
 
 private:
     struct Entry_t
@@ -65,6 +72,9 @@ private:
     };
 
     void Log(const std::string& Call) { m_Calls.push_back(Call); }
+    // Takes the next entry of Socket's queue into Datagram; false when there
+    // is none or it is a read failure.
+    bool TakeEntry(int Socket, Datagram_t& Datagram);
 
     int m_NextDescriptor = 3;
     std::set<int> m_CreatedSockets;
@@ -76,6 +86,7 @@ private:
     bool m_bFailWait = false;
     bool m_bFailSend = false;
     bool m_bFailLoopback = false;
+    bool m_bSingleCalls = false;
     std::vector<std::string> m_Calls;
     std::vector<Datagram_t> m_Sent;
 };

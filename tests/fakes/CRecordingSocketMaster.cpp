@@ -21,6 +21,12 @@ bool CRecordingSocketMaster::SendTo(int Socket, Datagram_t& Datagram)
     return bResult;
 }
 
+void CRecordingSocketMaster::Forward(int Socket, Datagram_t& Datagram)
+{
+    SendTo(Socket, Datagram);
+    m_Sends.back().bForwarded = true;
+}
+
 bool CRecordingSocketMaster::SetTxLoopback(int Socket)
 {
     m_LoopbackSockets.push_back(Socket);

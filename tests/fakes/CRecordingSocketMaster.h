@@ -27,11 +27,15 @@ public:
         int Socket = -1;
         Datagram_t Datagram;
         bool bResult = false;
+        // Given to Forward rather than SendTo.
+        bool bForwarded = false;
     };
 
     int GetUDPSocket(IFDetails_t Interface, IPEndpoint_t Bind, uint32_t Roles, IRxHandler* pHandler) override;
     void ProcessSockets(int TimeoutSeconds) override;
     bool SendTo(int Socket, Datagram_t& Datagram) override;
+    // Recorded among the sends, with the result SendTo would have had.
+    void Forward(int Socket, Datagram_t& Datagram) override;
     bool SetTxLoopback(int Socket) override;
     void Deregister(IRxHandler* pHandler) override;
 

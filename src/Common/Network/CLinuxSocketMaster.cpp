@@ -2,20 +2,24 @@
 
 #include <algorithm>
 #include <climits>
+#include <new>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <poll.h>
+#include <sys/epoll.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace
 {
-// The largest IPv4 packet: any UDP payload fits, so nothing is ever cut.
-constexpr size_t c_ReceiveBufferSize = 65535;
-// Room reserved for a pass's datagrams when the first one is an ordinary
-// one; a larger datagram reserves the full size once.
-constexpr size_t c_CommonDatagramCapacity = 2048;
+// Larger than the largest IPv4 packet: any UDP payload fits, so nothing is
+// ever cut.
+constexpr size_t c_SlotSize = 65536;
+constexpr int c_Slots = CSocketMaster::c_MaxReadsPerPass;
+// A slot keeps this much of what a large datagram wrote into it; the rest
+// is handed back to the system.
+constexpr size_t c_KeptSlotBytes = 4096;
 
 sockaddr_in MakeAddress(uint32_t Address, uint16_t Port)
 {
@@ -33,8 +37,32 @@ bool SetIntOption(int Socket, int Level, int Option, int Value)
 } // namespace
 
 CLinuxSocketMaster::CLinuxSocketMaster(int Verbosity)
-    : CSocketMaster(Verbosity), m_ReceiveBuffer(c_ReceiveBufferSize)
+    : CSocketMaster(Verbosity),
+      m_RxMessages(c_Slots),
+      m_RxVectors(c_Slots),
+      m_RxSources(c_Slots),
+      m_TxMessages(c_Slots),
+      m_TxVectors(c_Slots),
+      m_TxDestinations(c_Slots)
 {
+    // Reserved, not committed: a 64-byte datagram costs one page of its slot.
+    void* pArea = mmap(nullptr, c_SlotSize * c_Slots, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (pArea == MAP_FAILED)
+    {
+        throw std::bad_alloc();
+    }
+    m_pReceiveArea = static_cast<uint8_t*>(pArea);
+
+    for (int Index = 0; Index < c_Slots; ++Index)
+    {
+        m_RxVectors[Index].iov_base = Slot(Index);
+        m_RxVectors[Index].iov_len = c_SlotSize;
+        msghdr& Header = m_RxMessages[Index].msg_hdr;
+        Header.msg_name = &m_RxSources[Index];
+        Header.msg_iov = &m_RxVectors[Index];
+        Header.msg_iovlen = 1;
+    }
 }
 
 CLinuxSocketMaster::~CLinuxSocketMaster()
@@ -42,6 +70,24 @@ CLinuxSocketMaster::~CLinuxSocketMaster()
     for (int Socket : m_OpenSockets)
     {
         close(Socket);
+    }
+    if (m_Epoll >= 0)
+    {
+        close(m_Epoll);
+    }
+    munmap(m_pReceiveArea, c_SlotSize * c_Slots);
+}
+
+uint8_t* CLinuxSocketMaster::Slot(int Index) const
+{
+    return m_pReceiveArea + c_SlotSize * static_cast<size_t>(Index);
+}
+
+void CLinuxSocketMaster::ReleaseSlot(int Index, size_t Used)
+{
+    if (Used > c_KeptSlotBytes)
+    {
+        madvise(Slot(Index) + c_KeptSlotBytes, c_SlotSize - c_KeptSlotBytes, MADV_DONTNEED);
     }
 }
 
@@ -67,6 +113,12 @@ void CLinuxSocketMaster::CloseSocket(int Socket)
     if (Open != m_OpenSockets.end())
     {
         m_OpenSockets.erase(Open);
+        // Before the close: a new socket may get the same number, and must
+        // not be taken for one that is registered already.
+        if (m_Watched.erase(Socket) != 0)
+        {
+            epoll_ctl(m_Epoll, EPOLL_CTL_DEL, Socket, nullptr);
+        }
         close(Socket);
     }
 }
@@ -89,18 +141,6 @@ bool CLinuxSocketMaster::SetMulticastIF(int Socket, uint32_t InterfaceAddress)
 
 bool CLinuxSocketMaster::WaitForSockets(std::set<int>& Sockets, int TimeoutSeconds)
 {
-    // poll rather than select: a descriptor above FD_SETSIZE would make
-    // select write outside its set, and a long-running bridge keeps every
-    // socket it ever opened.
-    m_PollSet.clear();
-    for (int Socket : Sockets)
-    {
-        pollfd Entry{};
-        Entry.fd = Socket;
-        Entry.events = POLLIN;
-        m_PollSet.push_back(Entry);
-    }
-
     int TimeoutMs = -1;
     if (TimeoutSeconds < 0)
     {
@@ -111,7 +151,13 @@ bool CLinuxSocketMaster::WaitForSockets(std::set<int>& Sockets, int TimeoutSecon
         TimeoutMs = TimeoutSeconds > INT_MAX / 1000 ? INT_MAX : TimeoutSeconds * 1000;
     }
 
-    if (poll(m_PollSet.data(), m_PollSet.size(), TimeoutMs) <= 0)
+    if (!Watch(Sockets))
+    {
+        return false;
+    }
+    m_Events.resize(std::max<size_t>(1, m_Watched.size()));
+    const int Ready = epoll_wait(m_Epoll, m_Events.data(), static_cast<int>(m_Events.size()), TimeoutMs);
+    if (Ready <= 0)
     {
         return false;
     }
@@ -119,11 +165,11 @@ bool CLinuxSocketMaster::WaitForSockets(std::set<int>& Sockets, int TimeoutSecon
     // A pending error counts as readable, as it would for select: the read
     // collects the error and ends that socket's pass.
     std::set<int> Readable;
-    for (const pollfd& Entry : m_PollSet)
+    for (int Index = 0; Index < Ready; ++Index)
     {
-        if ((Entry.revents & (POLLIN | POLLERR | POLLHUP)) != 0)
+        if ((m_Events[Index].events & (EPOLLIN | EPOLLERR | EPOLLHUP)) != 0)
         {
-            Readable.insert(Entry.fd);
+            Readable.insert(m_Events[Index].data.fd);
         }
     }
     if (Readable.empty())
@@ -134,32 +180,95 @@ bool CLinuxSocketMaster::WaitForSockets(std::set<int>& Sockets, int TimeoutSecon
     return true;
 }
 
+bool CLinuxSocketMaster::Watch(const std::set<int>& Sockets)
+{
+    if (m_Epoll < 0)
+    {
+        // Created here rather than at construction, so that a failure is
+        // one failed wait, tried again at the next.
+        m_Epoll = epoll_create1(EPOLL_CLOEXEC);
+        if (m_Epoll < 0)
+        {
+            return false;
+        }
+    }
+    if (Sockets == m_Watched)
+    {
+        return true;
+    }
+
+    for (auto Watched = m_Watched.begin(); Watched != m_Watched.end();)
+    {
+        if (Sockets.count(*Watched) == 0)
+        {
+            epoll_ctl(m_Epoll, EPOLL_CTL_DEL, *Watched, nullptr);
+            Watched = m_Watched.erase(Watched);
+        }
+        else
+        {
+            ++Watched;
+        }
+    }
+    for (int Socket : Sockets)
+    {
+        if (m_Watched.count(Socket) != 0)
+        {
+            continue;
+        }
+        epoll_event Event{};
+        Event.events = EPOLLIN;
+        Event.data.fd = Socket;
+        // One that cannot be registered now is tried again at the next wait.
+        if (epoll_ctl(m_Epoll, EPOLL_CTL_ADD, Socket, &Event) == 0)
+        {
+            m_Watched.insert(Socket);
+        }
+    }
+    return true;
+}
+
 bool CLinuxSocketMaster::ReceiveFrom(int Socket, Datagram_t& Datagram)
 {
-    sockaddr_in Source{};
-    socklen_t SourceLength = sizeof(Source);
-    const ssize_t Length = recvfrom(Socket, m_ReceiveBuffer.data(), m_ReceiveBuffer.size(), MSG_DONTWAIT,
-                                    reinterpret_cast<sockaddr*>(&Source), &SourceLength);
-    if (Length < 1 || SourceLength > sizeof(Source))
+    return ReceiveBatch(Socket, &Datagram, 1) == 1;
+}
+
+int CLinuxSocketMaster::ReceiveBatch(int Socket, Datagram_t* pDatagrams, int Count)
+{
+    Count = std::min(Count, c_Slots);
+    for (int Index = 0; Index < Count; ++Index)
     {
-        return false;
+        // The only field of the header that the last read changed and the
+        // next one reads.
+        m_RxMessages[Index].msg_hdr.msg_namelen = sizeof(sockaddr_in);
+    }
+    const int Received = Count > 0 ? recvmmsg(Socket, m_RxMessages.data(), Count, MSG_DONTWAIT, nullptr) : 0;
+    if (Received <= 0)
+    {
+        return 0;
     }
 
-    const size_t Received = static_cast<size_t>(Length);
-    std::vector<uint8_t>& Data = Datagram.Data;
-    if (Data.capacity() < Received)
+    // An empty datagram or an odd source ends the pass (the batch is then
+    // short), but what came with it has been taken from the queue and is
+    // handed on.
+    int Kept = 0;
+    for (int Index = 0; Index < Received; ++Index)
     {
-        Data.reserve(Received <= c_CommonDatagramCapacity ? c_CommonDatagramCapacity : c_ReceiveBufferSize);
+        const size_t Length = m_RxMessages[Index].msg_len;
+        if (Length >= 1 && m_RxMessages[Index].msg_hdr.msg_namelen <= sizeof(sockaddr_in))
+        {
+            Datagram_t& Datagram = pDatagrams[Kept++];
+            Datagram.Data.assign(Slot(Index), Slot(Index) + Length);
+            const sockaddr_in& Source = m_RxSources[Index];
+            if (Source.sin_family == AF_INET)
+            {
+                Datagram.From.Address = ntohl(Source.sin_addr.s_addr);
+                Datagram.From.Port = ntohs(Source.sin_port);
+            }
+            Datagram.Valid = true;
+        }
+        ReleaseSlot(Index, Length);
     }
-    Data.assign(m_ReceiveBuffer.begin(), m_ReceiveBuffer.begin() + Length);
-
-    if (Source.sin_family == AF_INET)
-    {
-        Datagram.From.Address = ntohl(Source.sin_addr.s_addr);
-        Datagram.From.Port = ntohs(Source.sin_port);
-    }
-    Datagram.Valid = true;
-    return true;
+    return Kept;
 }
 
 bool CLinuxSocketMaster::SendDatagram(int Socket, const Datagram_t& Datagram)
@@ -168,6 +277,41 @@ bool CLinuxSocketMaster::SendDatagram(int Socket, const Datagram_t& Datagram)
     const ssize_t Sent = sendto(Socket, Datagram.Data.data(), Datagram.Data.size(), 0,
                                 reinterpret_cast<const sockaddr*>(&Destination), sizeof(Destination));
     return Sent >= 0 && static_cast<size_t>(Sent) == Datagram.Data.size();
+}
+
+int CLinuxSocketMaster::SendBatch(int Socket, const Datagram_t* const* ppDatagrams, int Count)
+{
+    int Sent = 0;
+    int First = 0;
+    while (First < Count)
+    {
+        const int Batch = std::min(Count - First, c_Slots);
+        for (int Index = 0; Index < Batch; ++Index)
+        {
+            const Datagram_t& Datagram = *ppDatagrams[First + Index];
+            m_TxDestinations[Index] = MakeAddress(Datagram.To.Address, Datagram.To.Port);
+            // sendmmsg does not write through the vector; the cast only
+            // meets its type.
+            m_TxVectors[Index].iov_base = const_cast<uint8_t*>(Datagram.Data.data());
+            m_TxVectors[Index].iov_len = Datagram.Data.size();
+            msghdr& Header = m_TxMessages[Index].msg_hdr;
+            Header = msghdr{};
+            Header.msg_name = &m_TxDestinations[Index];
+            Header.msg_namelen = sizeof(sockaddr_in);
+            Header.msg_iov = &m_TxVectors[Index];
+            Header.msg_iovlen = 1;
+        }
+        const int Done = sendmmsg(Socket, m_TxMessages.data(), Batch, 0);
+        const int Accepted = Done > 0 ? Done : 0;
+        for (int Index = 0; Index < Accepted; ++Index)
+        {
+            Sent += m_TxMessages[Index].msg_len == m_TxVectors[Index].iov_len ? 1 : 0;
+        }
+        // sendmmsg stops at the first datagram it cannot send: that one is
+        // given up, as a single send's failure would be, and the rest go on.
+        First += Accepted < Batch ? Accepted + 1 : Batch;
+    }
+    return Sent;
 }
 
 bool CLinuxSocketMaster::EnableTxLoopback(int Socket)

@@ -1,9 +1,13 @@
 #include "CSocketMaster.h"
 
 #include <cstdio>
+#include <functional>
 
 namespace
 {
+// A batch slot keeps a buffer up to this size from one pass to the next.
+constexpr size_t c_KeptSlotCapacity = 8192;
+
 bool IsMulticast(uint32_t Address)
 {
     return (Address & 0xF0000000u) == 0xE0000000u;
@@ -15,7 +19,7 @@ const char* Outcome(bool bSuccess)
 }
 } // namespace
 
-CSocketMaster::CSocketMaster(int Verbosity) : m_Verbosity(Verbosity)
+CSocketMaster::CSocketMaster(int Verbosity) : m_Verbosity(Verbosity), m_Batch(c_MaxReadsPerPass)
 {
 }
 
@@ -165,58 +169,153 @@ void CSocketMaster::ProcessSockets(int TimeoutSeconds)
 
 void CSocketMaster::ReadSocket(int Socket)
 {
-    // One datagram object for the whole pass of this socket, so that its
-    // buffer is allocated once per pass rather than once per datagram.
-    Datagram_t Datagram;
-
-    // The budget is checked before reading: a datagram beyond it stays
-    // queued in the system instead of being read and thrown away.
-    for (int Reads = 0; Reads < c_MaxReadsPerPass; ++Reads)
+    // Everything the budget allows is read first and then handed on in one
+    // go, so that what the handlers relay leaves in one batch as well. The
+    // budget is checked before reading: a datagram beyond it stays queued in
+    // the system instead of being read and thrown away.
+    const int Read = ReceiveBatch(Socket, m_Batch.data(), c_MaxReadsPerPass);
+    m_Dispatching = Read;
+    for (int Index = 0; Index < Read; ++Index)
     {
-        if (!ReceiveFrom(Socket, Datagram))
-        {
-            return;
-        }
-        if (m_OwnEndpoints.count(Datagram.From) != 0)
-        {
-            continue;
-        }
+        Dispatch(Socket, m_Batch[Index]);
+    }
+    SendForwarded();
+    m_Dispatching = 0;
 
-        // Looked up afresh for every datagram: a handler may have opened
-        // sockets (moving the table) or changed handlers since the last one.
-        const SocketRecord_t* pRecord = FindRecord(Socket);
-        if (pRecord == nullptr)
+    // A burst of large datagrams would otherwise keep its memory for good.
+    for (int Index = 0; Index < Read; ++Index)
+    {
+        std::vector<uint8_t>& Data = m_Batch[Index].Data;
+        if (Data.capacity() > c_KeptSlotCapacity)
         {
-            continue;
-        }
-        Datagram.To = pRecord->Bind;
-        IRxHandler* pHandler = pRecord->RxHandler;
-
-        if (m_Verbosity >= 3)
-        {
-            std::printf("CSocketMaster::ProcessSockets() Rcvd From: 0x%x:%u To: 0x%x:%u\n",
-                        static_cast<unsigned>(Datagram.From.Address), static_cast<unsigned>(Datagram.From.Port),
-                        static_cast<unsigned>(Datagram.To.Address), static_cast<unsigned>(Datagram.To.Port));
-        }
-        if (pHandler != nullptr)
-        {
-            pHandler->OnRx(Datagram);
+            std::vector<uint8_t>().swap(Data);
         }
     }
 }
 
+void CSocketMaster::Dispatch(int Socket, Datagram_t& Datagram)
+{
+    if (m_OwnEndpoints.count(Datagram.From) != 0)
+    {
+        return;
+    }
+
+    // Looked up afresh for every datagram: a handler may have opened sockets
+    // (moving the table) or changed handlers since the last one.
+    const SocketRecord_t* pRecord = FindRecord(Socket);
+    if (pRecord == nullptr)
+    {
+        return;
+    }
+    Datagram.To = pRecord->Bind;
+    IRxHandler* pHandler = pRecord->RxHandler;
+
+    if (m_Verbosity >= 3)
+    {
+        std::printf("CSocketMaster::ProcessSockets() Rcvd From: 0x%x:%u To: 0x%x:%u\n",
+                    static_cast<unsigned>(Datagram.From.Address), static_cast<unsigned>(Datagram.From.Port),
+                    static_cast<unsigned>(Datagram.To.Address), static_cast<unsigned>(Datagram.To.Port));
+    }
+    if (pHandler != nullptr)
+    {
+        pHandler->OnRx(Datagram);
+    }
+}
+
+int CSocketMaster::ReceiveBatch(int Socket, Datagram_t* pDatagrams, int Count)
+{
+    int Read = 0;
+    while (Read < Count && ReceiveFrom(Socket, pDatagrams[Read]))
+    {
+        ++Read;
+    }
+    return Read;
+}
+
+int CSocketMaster::SendBatch(int Socket, const Datagram_t* const* ppDatagrams, int Count)
+{
+    int Sent = 0;
+    for (int Index = 0; Index < Count; ++Index)
+    {
+        Sent += SendDatagram(Socket, *ppDatagrams[Index]) ? 1 : 0;
+    }
+    return Sent;
+}
+
 bool CSocketMaster::SendTo(int Socket, Datagram_t& Datagram)
+{
+    PrintSend(Socket, Datagram);
+    if (!Datagram.Valid)
+    {
+        return false;
+    }
+    // What was relayed earlier in this pass goes first, so that the
+    // datagrams sent through one socket leave in the order they were given.
+    SendForwarded();
+    return SendDatagram(Socket, Datagram);
+}
+
+void CSocketMaster::Forward(int Socket, Datagram_t& Datagram)
+{
+    if (!IsBeingDispatched(Datagram))
+    {
+        SendTo(Socket, Datagram);
+        return;
+    }
+    PrintSend(Socket, Datagram);
+    if (!Datagram.Valid)
+    {
+        return;
+    }
+    // A datagram relayed twice (to two destinations, say) must leave twice:
+    // its first turn goes now. The destination is kept apart, so that a
+    // handler that readdresses the datagram afterwards does not redirect it.
+    const IPEndpoint_t To = Datagram.To;
+    if (!m_Forwarded.empty() && m_Forwarded.back().pDatagram == &Datagram)
+    {
+        SendForwarded();
+        Datagram.To = To;
+    }
+    m_Forwarded.push_back(Forwarded_t{Socket, &Datagram, To});
+}
+
+bool CSocketMaster::IsBeingDispatched(const Datagram_t& Datagram) const
+{
+    const std::less<const Datagram_t*> Before;
+    const Datagram_t* const pFirst = m_Batch.data();
+    return !Before(&Datagram, pFirst) && Before(&Datagram, pFirst + m_Dispatching);
+}
+
+void CSocketMaster::SendForwarded()
+{
+    // One batch for each run of datagrams bound for the same socket: a
+    // pass's datagrams all come from one socket, and its handler relays them
+    // all through one.
+    size_t First = 0;
+    while (First < m_Forwarded.size())
+    {
+        const int Socket = m_Forwarded[First].Socket;
+        m_SendList.clear();
+        size_t Next = First;
+        while (Next < m_Forwarded.size() && m_Forwarded[Next].Socket == Socket)
+        {
+            m_Forwarded[Next].pDatagram->To = m_Forwarded[Next].To;
+            m_SendList.push_back(m_Forwarded[Next].pDatagram);
+            ++Next;
+        }
+        SendBatch(Socket, m_SendList.data(), static_cast<int>(m_SendList.size()));
+        First = Next;
+    }
+    m_Forwarded.clear();
+}
+
+void CSocketMaster::PrintSend(int Socket, const Datagram_t& Datagram) const
 {
     if (m_Verbosity >= 3)
     {
         std::printf("CSocketMaster::SendTo(%d, 0x%x:%u)\n", Socket, static_cast<unsigned>(Datagram.To.Address),
                     static_cast<unsigned>(Datagram.To.Port));
     }
-    if (!Datagram.Valid)
-    {
-        return false;
-    }
-    return SendDatagram(Socket, Datagram);
 }
 
 bool CSocketMaster::SetTxLoopback(int Socket)

@@ -9,7 +9,9 @@
 
 // The portable half of the socket master: socket records, roles, own-endpoint
 // filtering and dispatch. Everything that touches the operating system goes
-// through the ten primitives below, which a platform class implements.
+// through the primitives below: ten that a platform class implements, and two
+// batch primitives built on them that a platform may implement with fewer
+// system calls.
 //
 // Diagnostics go to standard output, gated by the verbosity level given at
 // construction (0: silent).
@@ -29,6 +31,7 @@ public:
     int GetUDPSocket(IFDetails_t Interface, IPEndpoint_t Bind, uint32_t Roles, IRxHandler* pHandler) override;
     void ProcessSockets(int TimeoutSeconds) override;
     bool SendTo(int Socket, Datagram_t& Datagram) override;
+    void Forward(int Socket, Datagram_t& Datagram) override;
     bool SetTxLoopback(int Socket) override;
     void Deregister(IRxHandler* pHandler) override;
 
@@ -61,6 +64,18 @@ protected:
     virtual bool EnableTxLoopback(int Socket) = 0;
     virtual bool SetReuseAddr(int Socket) = 0;
 
+    // Reads up to Count waiting datagrams without blocking into
+    // pDatagrams[0] to pDatagrams[n - 1], in arrival order, each as
+    // ReceiveFrom does; returns n. Fewer than Count ends the socket's pass:
+    // the queue ran empty, a read failed, or an empty datagram came (it is
+    // dropped; what was read with it is still returned). By default one
+    // ReceiveFrom per datagram.
+    virtual int ReceiveBatch(int Socket, Datagram_t* pDatagrams, int Count);
+    // Sends each of the Count datagrams as SendDatagram does, in order; one
+    // that fails does not hold back the rest. Returns how many went whole.
+    // By default one SendDatagram per datagram.
+    virtual int SendBatch(int Socket, const Datagram_t* const* ppDatagrams, int Count);
+
 private:
     struct SocketRecord_t
     {
@@ -75,10 +90,29 @@ private:
     SocketRecord_t* FindRecord(uint32_t InterfaceAddress, const IPEndpoint_t& Bind);
     int OpenSocket(const IFDetails_t& Interface, const IPEndpoint_t& Bind);
     void ReadSocket(int Socket);
+    void Dispatch(int Socket, Datagram_t& Datagram);
+    bool IsBeingDispatched(const Datagram_t& Datagram) const;
+    void SendForwarded();
+    void PrintSend(int Socket, const Datagram_t& Datagram) const;
+
+    struct Forwarded_t
+    {
+        int Socket;
+        Datagram_t* pDatagram; // a slot of m_Batch
+        IPEndpoint_t To;       // its destination when it was forwarded
+    };
 
     const int m_Verbosity;
     std::vector<SocketRecord_t> m_Sockets;
     std::set<IPEndpoint_t> m_OwnEndpoints;
+    // The datagrams of one socket's pass, kept from pass to pass so that
+    // their buffers are allocated once, not per datagram.
+    std::vector<Datagram_t> m_Batch;
+    // How many slots of m_Batch the current pass is handing to handlers; 0
+    // outside dispatch.
+    int m_Dispatching = 0;
+    std::vector<Forwarded_t> m_Forwarded;
+    std::vector<const Datagram_t*> m_SendList;
 };
 
 #endif

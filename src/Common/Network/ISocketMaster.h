@@ -36,15 +36,27 @@ public:
     virtual int GetUDPSocket(IFDetails_t Interface, IPEndpoint_t Bind, uint32_t Roles, IRxHandler* pHandler) = 0;
 
     // Waits up to TimeoutSeconds (0: without limit) for datagrams on the
-    // receive sockets and hands them to their handlers; the program's own
-    // transmissions are never handed on. Datagrams are delivered whole. Reads
-    // never block, and at most 100 datagrams of one socket are read per call;
-    // the rest stay queued, unread, for the next call.
+    // receive sockets and hands them to their handlers, each socket's in the
+    // order they arrived; the program's own transmissions are never handed on.
+    // Datagrams are delivered whole. Reads never block, and at most 100
+    // datagrams of one socket are read per call; the rest stay queued, unread,
+    // for the next call. Datagrams passed to Forward have all been sent when
+    // it returns.
     virtual void ProcessSockets(int TimeoutSeconds) = 0;
 
     // Sends Datagram.Data to Datagram.To through Socket. False when
     // Datagram.Valid is false or not every byte was sent.
     virtual bool SendTo(int Socket, Datagram_t& Datagram) = 0;
+
+    // Sends Datagram as SendTo does, for a handler relaying the datagram its
+    // OnRx was handed: the socket master may hold it until the handler has
+    // returned and send it together with the others that handlers relay
+    // through Socket before ProcessSockets moves on to the next socket. It
+    // goes to Datagram.To as it is at this call; the caller must not change
+    // Datagram.Data afterwards. Any other datagram is sent at once. A
+    // datagram with Valid false is not sent; failures are not reported, since
+    // nothing may be known of them yet.
+    virtual void Forward(int Socket, Datagram_t& Datagram) = 0;
 
     // Switches on multicast loopback; false for an unknown socket or one
     // without the transmit role.
