@@ -1,6 +1,7 @@
 #ifndef KBRIDGE_BRIDGEOPTIONS_H
 #define KBRIDGE_BRIDGEOPTIONS_H
 
+#include "DaemonOptions.h"
 #include "VexOptions.h"
 
 #include <cstddef>
@@ -29,14 +30,15 @@ struct BridgeOptions_t : public VexOptions::BaseOpts_t
 namespace BridgeOptions
 {
 
-void Help(VexOptions::BaseOpts_t* pOptions, const char* value);
+inline constexpr VexOptions::OptionHandler_t Help = DaemonOptions::Help<BridgeOptions_t>;
 // wlanif, ethif and PIDFile store value only when it is not null.
-void wlanif(VexOptions::BaseOpts_t* pOptions, const char* value);
-void ethif(VexOptions::BaseOpts_t* pOptions, const char* value);
-void verbose(VexOptions::BaseOpts_t* pOptions, const char* value);
-void DispOpts(VexOptions::BaseOpts_t* pOptions, const char* value);
-void NoDetach(VexOptions::BaseOpts_t* pOptions, const char* value);
-void PIDFile(VexOptions::BaseOpts_t* pOptions, const char* value);
+inline constexpr VexOptions::OptionHandler_t wlanif =
+    DaemonOptions::StoreText<BridgeOptions_t, &BridgeOptions_t::WlanIf>;
+inline constexpr VexOptions::OptionHandler_t ethif = DaemonOptions::ethif<BridgeOptions_t>;
+inline constexpr VexOptions::OptionHandler_t verbose = DaemonOptions::verbose<BridgeOptions_t>;
+inline constexpr VexOptions::OptionHandler_t DispOpts = DaemonOptions::DispOpts<BridgeOptions_t>;
+inline constexpr VexOptions::OptionHandler_t NoDetach = DaemonOptions::NoDetach<BridgeOptions_t>;
+inline constexpr VexOptions::OptionHandler_t PIDFile = DaemonOptions::PIDFile<BridgeOptions_t>;
 // The decimal value in the low 16 bits ("70000" gives 4464); a text that is
 // not a number gives 0. value must not be null.
 void KelvaraNotifyPort(VexOptions::BaseOpts_t* pOptions, const char* value);

@@ -1,3 +1,4 @@
+#include "BridgePlatform.h"
 #include "BridgeStartup.h"
 #include "BridgingProcess.h"
 #include "LinuxDaemonHost.h"
@@ -6,12 +7,13 @@
 
 int main(int argc, const char** argv)
 {
-    CLinuxDaemonHost Host;
-    return RunBridgeStartup(argc, argv, Host, std::cout,
-                            [](const BridgeOptions_t& Options, const IFDetails_t& Wired, const IFDetails_t& Wireless)
+    CLinuxDaemonHost Host("KBridge", c_LogLineLimit);
+    BridgeOptions_t Options;
+    return RunBridgeStartup(argc, argv, Options, Host, std::cout,
+                            [](const BridgeOptions_t& Running, const IFDetails_t& Wired, const IFDetails_t& Wireless)
                             {
-                                CBridgingProcess Process(Wired, Wireless, Options.StationFile, Options.NotifyPort,
-                                                         Options.Verbose);
+                                CBridgingProcess Process(Wired, Wireless, Running.StationFile, Running.NotifyPort,
+                                                         Running.Verbose);
                                 if (!Process.Start())
                                 {
                                     return 1;

@@ -1,6 +1,7 @@
 #ifndef T6MANAGER_OPTIONS_H
 #define T6MANAGER_OPTIONS_H
 
+#include "DaemonOptions.h"
 #include "VexOptions.h"
 
 #include <cstddef>
@@ -33,19 +34,22 @@ struct Options_t : public VexOptions::BaseOpts_t
 namespace ManagerOptions
 {
 
-void Help(VexOptions::BaseOpts_t* pOptions, const char* value);
-void ethif(VexOptions::BaseOpts_t* pOptions, const char* value);
-void verbose(VexOptions::BaseOpts_t* pOptions, const char* value);
-void DispOpts(VexOptions::BaseOpts_t* pOptions, const char* value);
-void NoDetach(VexOptions::BaseOpts_t* pOptions, const char* value);
-void PIDFile(VexOptions::BaseOpts_t* pOptions, const char* value);
-void RBInit(VexOptions::BaseOpts_t* pOptions, const char* value);
-void wlanCfgName(VexOptions::BaseOpts_t* pOptions, const char* value);
-void T6Prefix(VexOptions::BaseOpts_t* pOptions, const char* value);
-void PSUPrefix(VexOptions::BaseOpts_t* pOptions, const char* value);
-void FailsafeSSID(VexOptions::BaseOpts_t* pOptions, const char* value);
-void FailsafeKey(VexOptions::BaseOpts_t* pOptions, const char* value);
-void CheckCfg(VexOptions::BaseOpts_t* pOptions, const char* value);
+inline constexpr VexOptions::OptionHandler_t Help = DaemonOptions::Help<Options_t>;
+inline constexpr VexOptions::OptionHandler_t ethif = DaemonOptions::ethif<Options_t>;
+inline constexpr VexOptions::OptionHandler_t verbose = DaemonOptions::verbose<Options_t>;
+inline constexpr VexOptions::OptionHandler_t DispOpts = DaemonOptions::DispOpts<Options_t>;
+inline constexpr VexOptions::OptionHandler_t NoDetach = DaemonOptions::NoDetach<Options_t>;
+inline constexpr VexOptions::OptionHandler_t PIDFile = DaemonOptions::PIDFile<Options_t>;
+inline constexpr VexOptions::OptionHandler_t RBInit = DaemonOptions::StoreText<Options_t, &Options_t::RBInit>;
+inline constexpr VexOptions::OptionHandler_t wlanCfgName =
+    DaemonOptions::StoreText<Options_t, &Options_t::WlanCfgName>;
+inline constexpr VexOptions::OptionHandler_t T6Prefix = DaemonOptions::StoreText<Options_t, &Options_t::T6Prefix>;
+inline constexpr VexOptions::OptionHandler_t PSUPrefix = DaemonOptions::StoreText<Options_t, &Options_t::PSUPrefix>;
+inline constexpr VexOptions::OptionHandler_t FailsafeSSID =
+    DaemonOptions::StoreText<Options_t, &Options_t::FailsafeSSID>;
+inline constexpr VexOptions::OptionHandler_t FailsafeKey =
+    DaemonOptions::StoreText<Options_t, &Options_t::FailsafeKey>;
+inline constexpr VexOptions::OptionHandler_t CheckCfg = DaemonOptions::SetFlag<Options_t, &Options_t::CheckCfg>;
 
 constexpr size_t c_OptionCount = 13;
 extern const VexOptions::OptionDefinition_t OptionTable[c_OptionCount];

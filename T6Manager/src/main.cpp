@@ -1,16 +1,11 @@
 // The manager daemon: start-up in a fixed order, then the manager's periodic
 // step for ever.
-#include "AddressText.h"
 #include "CfgManager.h"
 #include "GPIOWPLDriver.h"
-#include "GetInterfaceAddress.h"
 #include "IDataStore.h"
+#include "LinuxDaemonHost.h"
 #include "LinuxI2c.h"
-#include "LinuxProcess.h"
-#include "LinuxSystemLog.h"
-#include "Options.h"
-#include "PidFile.h"
-#include "SettingsBlock.h"
+#include "ManagerStartup.h"
 #include "T6Manager.h"
 
 #include <cstdint>
@@ -18,7 +13,6 @@
 #include <exception>
 #include <iostream>
 #include <memory>
-#include <string>
 
 namespace
 {
@@ -51,62 +45,35 @@ std::unique_ptr<II2CDrv> OpenI2cBus(ISystemLog& Log)
 
 int main(int argc, char** argv)
 {
+    CLinuxDaemonHost Host(c_LogIdent, 0);
+    // Declared before the parts that borrow it, so that it outlives them.
     Options_t Options;
-    const bool Parsed = VexOptions::ProcessOptions(argc, const_cast<const char**>(argv), ManagerOptions::OptionTable,
-                                                   ManagerOptions::c_OptionCount, &Options);
-    if (!Parsed || Options.Help)
+    std::unique_ptr<II2CDrv> pI2c;
+    std::unique_ptr<CfgManager> pCfg;
+
+    ManagerSteps_t Steps;
+    Steps.Configure = [&](Options_t& Running)
     {
-        VexOptions::PrintUsage(ManagerOptions::OptionTable, ManagerOptions::c_OptionCount, Options.ProgramName);
-        return 0;
-    }
-
-    if (Options.DispOpts || Options.Verbose > 0)
-        PrintSettings(std::cout, Options);
-
-    if (Options.Detach)
+        pI2c = OpenI2cBus(Host.Log());
+        pCfg = std::make_unique<CfgManager>(pI2c.get(), &Running, &s_WriteProtectLine, nullptr, &Host.Log());
+    };
+    Steps.CheckConfiguration = [&]() -> int
     {
-        Options.Verbose = 0;
-        LinuxProcess::Detach();
-    }
-
-    CLinuxSystemLog::Open(c_LogIdent);
-    CLinuxSystemLog Log;
-
-    std::unique_ptr<II2CDrv> pI2c = OpenI2cBus(Log);
-    CfgManager Cfg(pI2c.get(), &Options, &s_WriteProtectLine, nullptr, &Log);
-
-    if (Options.CheckCfg)
-    {
-        Cfg.CheckNetwork(true);
-        Cfg.CheckConfig(true);
+        pCfg->CheckNetwork(true);
+        pCfg->CheckConfig(true);
         // A serial number that the check copied from the Wi-Fi name into the
         // store must reach the device before the process ends.
-        Cfg.GetDataStore()->Process();
+        pCfg->GetDataStore()->Process();
+        // Ended here rather than by returning: no destructor gets to store the
+        // devices again once the check has left them as they should be.
         std::exit(0);
-    }
-
-    Options.PID = LinuxProcess::ProcessId();
-    if (!Options.PIDFile.empty())
+    };
+    Steps.Run = [&](Options_t& Running, const IFDetails_t& Wired) -> int
     {
-        // The daemon is of use without its PID file, but whoever looks for the
-        // file must not be told that it is there.
-        if (WritePidFile(Options.PIDFile, Options.PID))
-            Log.Log(ISystemLog::e_Log_Info, "PID %i Logged to file %s", Options.PID, Options.PIDFile.c_str());
-        else
-            Log.Log(ISystemLog::e_Log_Error, "PID %i not logged: cannot write file %s", Options.PID,
-                    Options.PIDFile.c_str());
-    }
-
-    IFDetails_t Wired;
-    while (!GetInterfaceAddress(Options.EthIf, Wired))
-        LinuxProcess::SleepSeconds(1);
-    const std::string WiredAddress = DottedAddress(Wired.Address);
-    Log.Log(ISystemLog::e_Log_Info, "if %s has address %s", Options.EthIf.c_str(), WiredAddress.c_str());
-    if (Options.Verbose > 0)
-        std::cout << "Eth Addr: " << WiredAddress << std::endl;
-
-    CT6Manager Manager(Wired, c_DefaultNodeId, Options, &Cfg, pI2c.get());
-    Manager.Initialise();
-    for (;;)
-        Manager.Poll();
+        CT6Manager Manager(Wired, c_DefaultNodeId, Running, pCfg.get(), pI2c.get());
+        Manager.Initialise();
+        for (;;)
+            Manager.Poll();
+    };
+    return RunManagerStartup(argc, const_cast<const char**>(argv), Options, Host, std::cout, Steps);
 }

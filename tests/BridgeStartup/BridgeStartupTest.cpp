@@ -10,21 +10,13 @@
 namespace
 {
 
-IFDetails_t Details(uint32_t Address)
-{
-    IFDetails_t Result;
-    Result.Address = Address;
-    Result.Netmask = 0xFFFFFF00;
-    return Result;
-}
-
 class BridgeStartupTest : public ::testing::Test
 {
 protected:
     BridgeStartupTest()
     {
-        m_Host.Interfaces["eth1"] = Details(0xC0000201);  // 192.0.2.1
-        m_Host.Interfaces["wlan0"] = Details(0xC6336401); // 198.51.100.1
+        m_Host.AddInterface("eth1", 0xC0000201);  // 192.0.2.1
+        m_Host.AddInterface("wlan0", 0xC6336401); // 198.51.100.1
     }
 
     // Runs the start-up with Args after the program name; the runner records
@@ -32,7 +24,8 @@ protected:
     int Start(std::vector<const char*> Args, int RunResult = 7)
     {
         Args.insert(Args.begin(), "KBridge");
-        return RunBridgeStartup(static_cast<int>(Args.size()), Args.data(), m_Host, m_Out,
+        BridgeOptions_t Record;
+        return RunBridgeStartup(static_cast<int>(Args.size()), Args.data(), Record, m_Host, m_Out,
                                 [this, RunResult](const BridgeOptions_t& Options, const IFDetails_t& Wired,
                                                   const IFDetails_t& Wireless) {
                                     m_bRan = true;
@@ -141,8 +134,8 @@ TEST_F(BridgeStartupTest, WiredInterfaceIsWaitedForFirst)
 
 TEST_F(BridgeStartupTest, InterfacesAndStationFileComeFromTheCommandLine)
 {
-    m_Host.Interfaces["en2"] = Details(0xC0000263);
-    m_Host.Interfaces["wl1"] = Details(0xC6336463);
+    m_Host.AddInterface("en2", 0xC0000263);
+    m_Host.AddInterface("wl1", 0xC6336463);
     Start({"-n", "-e", "en2", "-w", "wl1", "-s", "/tmp/stations"});
     EXPECT_EQ(0xC0000263u, m_Wired.Address);
     EXPECT_EQ(0xC6336463u, m_Wireless.Address);

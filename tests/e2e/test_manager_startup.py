@@ -89,7 +89,8 @@ class StartupTest(unittest.TestCase):
         with Sandbox() as sb:
             display = Display(sb)
             manager = Manager(sb, args=["-p", "/run/missing/t6.pid"])
-            entry = sb.log.find("cannot write file /run/missing/t6.pid", ident="T6Manager", since=manager.mark)
+            entry = sb.log.find("PID %d could not be written to file /run/missing/t6.pid" % manager.proc.pid,
+                                ident="T6Manager", since=manager.mark)
             self.assertIsNotNone(entry)
             self.assertIsNone(sb.log.find("Logged to file", ident="T6Manager", since=manager.mark))
             display.announcements.expect(w.is_id(w.SERVICE_INFO), timeout=3)

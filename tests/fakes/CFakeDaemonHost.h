@@ -4,6 +4,7 @@
 #include "CFakeSystemLog.h"
 #include "IDaemonHost.h"
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -48,6 +49,14 @@ public:
         return true;
     }
     void Sleep(unsigned Seconds) override { Calls.push_back("Sleep(" + std::to_string(Seconds) + ")"); }
+
+    // Gives interface Name the address Address with a /24 netmask.
+    void AddInterface(const std::string& Name, uint32_t Address)
+    {
+        IFDetails_t& Details = Interfaces[Name];
+        Details.Address = Address;
+        Details.Netmask = 0xFFFFFF00;
+    }
 
     std::vector<std::string> Calls;
     CFakeSystemLog LogLines;

@@ -1,11 +1,10 @@
 #include "LinuxDaemonHost.h"
 
-#include "BridgePlatform.h"
 #include "GetInterfaceAddress.h"
 #include "LinuxProcess.h"
 #include "PidFile.h"
 
-CLinuxDaemonHost::CLinuxDaemonHost() : m_Log(c_LogLineLimit) {}
+CLinuxDaemonHost::CLinuxDaemonHost(const char* Ident, size_t LogLineLimit) : m_Ident(Ident), m_Log(LogLineLimit) {}
 
 void CLinuxDaemonHost::Detach()
 {
@@ -14,7 +13,7 @@ void CLinuxDaemonHost::Detach()
 
 void CLinuxDaemonHost::OpenLog()
 {
-    CLinuxSystemLog::Open("KBridge");
+    CLinuxSystemLog::Open(m_Ident);
 }
 
 ISystemLog& CLinuxDaemonHost::Log()

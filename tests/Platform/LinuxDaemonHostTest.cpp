@@ -23,7 +23,7 @@ TEST(LinuxDaemonHostTest, PidFileHoldsJustTheNumber)
 {
     CFixtureDirectory Directory;
     const std::string Path = Directory.Write("KBridge.pid", "123456789\nold content\n");
-    CLinuxDaemonHost Host;
+    CLinuxDaemonHost Host("KBridge", 0);
     EXPECT_EQ(static_cast<int>(getpid()), Host.GetPid());
     EXPECT_TRUE(Host.WritePidFile(Path, 4321));
     EXPECT_EQ("4321", Contents(Path));
@@ -32,7 +32,7 @@ TEST(LinuxDaemonHostTest, PidFileHoldsJustTheNumber)
 TEST(LinuxDaemonHostTest, UnwritablePidFileIsReported)
 {
     CFixtureDirectory Directory;
-    CLinuxDaemonHost Host;
+    CLinuxDaemonHost Host("KBridge", 0);
     EXPECT_FALSE(Host.WritePidFile(Directory / "missing/KBridge.pid", 4321));
     EXPECT_FALSE(Host.WritePidFile("/dev/full", 4321));
 }

@@ -1,15 +1,19 @@
-#ifndef KBRIDGE_LINUXDAEMONHOST_H
-#define KBRIDGE_LINUXDAEMONHOST_H
+#ifndef COMMON_PLATFORM_LINUXDAEMONHOST_H
+#define COMMON_PLATFORM_LINUXDAEMONHOST_H
 
 #include "IDaemonHost.h"
 #include "LinuxSystemLog.h"
 
-// The bridge's start-up services on Linux: daemon, syslog with the ident
-// "KBridge", getpid, a PID file, getifaddrs and sleep.
+#include <cstddef>
+
+// A daemon's start-up services on Linux: daemon, syslog, getpid, a PID file,
+// getifaddrs and sleep.
 class CLinuxDaemonHost : public IDaemonHost
 {
 public:
-    CLinuxDaemonHost();
+    // Ident: the daemon's name in the system log; it must stay valid for the
+    // life of the process. LogLineLimit as for ISystemLog: 0 for no limit.
+    CLinuxDaemonHost(const char* Ident, size_t LogLineLimit);
 
     void Detach() override;
     void OpenLog() override;
@@ -20,6 +24,7 @@ public:
     void Sleep(unsigned Seconds) override;
 
 private:
+    const char* m_Ident;
     CLinuxSystemLog m_Log;
 };
 

@@ -1,12 +1,12 @@
-#ifndef KBRIDGE_IDAEMONHOST_H
-#define KBRIDGE_IDAEMONHOST_H
+#ifndef COMMON_PLATFORM_IDAEMONHOST_H
+#define COMMON_PLATFORM_IDAEMONHOST_H
 
 #include "ISystemLog.h"
 #include "NetworkTypes.h"
 
 #include <string>
 
-// The operating-system services the bridge's start-up uses.
+// The operating-system services a daemon's start-up uses.
 class IDaemonHost
 {
 public:
@@ -17,7 +17,7 @@ public:
     // Failures are not reported.
     virtual void Detach() = 0;
 
-    // Opens the system log under the bridge's ident. Failures are not
+    // Opens the system log under the daemon's ident. Failures are not
     // reported.
     virtual void OpenLog() = 0;
 
