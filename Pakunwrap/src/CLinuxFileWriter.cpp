@@ -15,7 +15,7 @@ CLinuxFileWriter::~CLinuxFileWriter()
 
 namespace
 {
-bool IsFile(const struct stat& Status, const std::string& Path)
+bool IsSameFile(const struct stat& Status, const std::string& Path)
 {
     struct stat Other;
     return stat(Path.c_str(), &Other) == 0 && Other.st_dev == Status.st_dev && Other.st_ino == Status.st_ino;
@@ -35,7 +35,7 @@ CreateResult_T CLinuxFileWriter::Create(const std::string& Path, const std::stri
     m_Path = Path;
     m_bRegularFile = false;
     struct stat Status;
-    if (stat(Path.c_str(), &Status) == 0 && IsFile(Status, Keep))
+    if (stat(Path.c_str(), &Status) == 0 && IsSameFile(Status, Keep))
         return CreateResult_T::e_IsKeptFile;
     m_Fd = open(Path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
     if (m_Fd < 0)
@@ -43,7 +43,7 @@ CreateResult_T CLinuxFileWriter::Create(const std::string& Path, const std::stri
     CreateResult_T Result = CreateResult_T::e_Created;
     if (fstat(m_Fd, &Status) != 0)
         Result = CreateResult_T::e_Failed;
-    else if (IsFile(Status, Keep))
+    else if (IsSameFile(Status, Keep))
         Result = CreateResult_T::e_IsKeptFile;
     else if (S_ISREG(Status.st_mode) && Status.st_size > 0 && ftruncate(m_Fd, 0) != 0)
         Result = CreateResult_T::e_Failed;
