@@ -38,11 +38,12 @@ mount --bind "$root/tmp" /tmp
 mount --bind "$root/etc" /etc
 mount --bind "$root/run" /run
 
+# --no-mtab: mount would otherwise leave its lock directory in the covered /run.
 n=0
 while IFS= read -r path; do
     n=$((n + 1))
     mkdir -p "$path"
-    mount --bind "$scratch/kept.d/$n" "$path"
+    mount --no-mtab --bind "$scratch/kept.d/$n" "$path"
 done < "$scratch/kept"
 
 # Refuse to run anything if a real one is still reachable.
