@@ -24,9 +24,9 @@ constexpr int c_Exit_OutputIsPackage = -6;     // the package is left as it was
 // Carries out a parsed command line: checks the package, picks the first
 // valid payload with the wanted component id and writes it. Every outcome is
 // one result line on Out, beginning with a three-digit code (only success
-// begins with "200"), and an exit status. The output file exists afterwards
-// only if the result is c_Exit_Okay. The package file itself is never
-// written, whatever name the output reaches it by.
+// begins with "200"), and an exit status. The package file is never written,
+// whatever name the output reaches it by; any other output file exists
+// afterwards only if the result is c_Exit_Okay.
 class CPakunwrap
 {
 public:
