@@ -12,7 +12,7 @@ class CLinuxFileWriter : public IFileWriter
 public:
     ~CLinuxFileWriter() override;
 
-    bool Create(const std::string& Path) override;
+    CreateResult_T Create(const std::string& Path, const std::string& Keep) override;
     bool Write(const uint8_t* pData, size_t Count) override;
     bool Close() override;
     void Discard() override;

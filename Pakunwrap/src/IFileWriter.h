@@ -7,15 +7,25 @@
 
 namespace Pakunwrap
 {
+// What Create did.
+enum class CreateResult_T
+{
+    e_Created,     // open for writing, and empty
+    e_Failed,      // cannot be created or opened for writing
+    e_IsKeptFile,  // Path is the file to keep; it was neither opened nor changed
+};
+
 // Writes one output file at a time.
 class IFileWriter
 {
 public:
     virtual ~IFileWriter() = default;
 
-    // Creates Path, or truncates it if it exists, for writing; false if it
-    // cannot.
-    virtual bool Create(const std::string& Path) = 0;
+    // Creates Path, or empties it if it exists, for writing. Keep names a file
+    // that must survive: when Path reaches that same file, by the same name,
+    // through a symbolic link or as another hard link of it, nothing is
+    // created or emptied. A Keep that does not exist protects nothing.
+    virtual CreateResult_T Create(const std::string& Path, const std::string& Keep) = 0;
 
     // Writes all Count bytes from pData; false if any of them could not be
     // written.

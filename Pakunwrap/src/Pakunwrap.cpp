@@ -71,11 +71,18 @@ int CPakunwrap::Run(ConfigData_t Config, const std::string& Usage)
     }
     if (bDeriveDestination)
         Config.Destination = Config.Source + Extension;
+    // Writing over the package would destroy the bytes being written, and
+    // with them the package.
+    const CreateResult_T Created = m_Writer.Create(Config.Destination, Config.Source);
+    if (Created == CreateResult_T::e_IsKeptFile)
+    {
+        m_Out << "400 Payload Output Would Overwrite the Package: " << Config.Destination << "\n";
+        return c_Exit_OutputIsPackage;
+    }
     const bool bWritten =
-        Config.Strip
-            ? WriteOutput(Config.Destination, reinterpret_cast<const uint8_t*>(pFound->GetData()), pFound->GetDataSize())
-            : WriteOutput(Config.Destination, reinterpret_cast<const uint8_t*>(pFound->GetPayload()),
-                          pFound->GetTotalSize());
+        Created == CreateResult_T::e_Created &&
+        (Config.Strip ? WriteOutput(reinterpret_cast<const uint8_t*>(pFound->GetData()), pFound->GetDataSize())
+                      : WriteOutput(reinterpret_cast<const uint8_t*>(pFound->GetPayload()), pFound->GetTotalSize()));
     // A package that shrank while it was checked or written may have been
     // judged, or copied, from bytes that were no longer its own.
     if (!Loader.IsStillWhole())
@@ -110,11 +117,9 @@ void CPakunwrap::PrintConfig(const ConfigData_t& Config)
 }
 
 // The caller hands the output to a system upgrade, so success is reported
-// only once the file is created, completely written and closed.
-bool CPakunwrap::WriteOutput(const std::string& Destination, const uint8_t* pData, size_t Count)
+// only once the created file is completely written and closed.
+bool CPakunwrap::WriteOutput(const uint8_t* pData, size_t Count)
 {
-    if (!m_Writer.Create(Destination))
-        return false;
     if (!m_Writer.Write(pData, Count) || !m_Writer.Close())
     {
         m_Writer.Discard();

@@ -19,12 +19,14 @@ constexpr int c_Exit_NoPackage = -2;
 constexpr int c_Exit_NoComponentId = -3;
 constexpr int c_Exit_PackageNotValid = -4;     // also a package file that cannot be read
 constexpr int c_Exit_OutputNotWritten = -5;
+constexpr int c_Exit_OutputIsPackage = -6;     // the package is left as it was
 
 // Carries out a parsed command line: checks the package, picks the first
 // valid payload with the wanted component id and writes it. Every outcome is
 // one result line on Out, beginning with a three-digit code (only success
-// begins with "200"), and an exit status. The output file exists afterwards
-// only if the result is c_Exit_Okay.
+// begins with "200"), and an exit status. The package file is never written,
+// whatever name the output reaches it by; any other output file exists
+// afterwards only if the result is c_Exit_Okay.
 class CPakunwrap
 {
 public:
@@ -38,7 +40,7 @@ public:
 private:
     void PrintConfig(const ConfigData_t& Config);
     int ReportUnreadable(const std::string& Source);
-    bool WriteOutput(const std::string& Destination, const uint8_t* pData, size_t Count);
+    bool WriteOutput(const uint8_t* pData, size_t Count);
 
     IFileReader& m_Reader;
     IFileWriter& m_Writer;

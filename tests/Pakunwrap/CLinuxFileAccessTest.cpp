@@ -89,16 +89,66 @@ TEST(CLinuxFileWriterTest, WrittenFileHoldsBytesAndDiscardRemovesIt)
 {
     CScratchDirectory Scratch;
     const std::string Path = Scratch.Path("out");
+    const std::string Keep = Scratch.Path("pkg");
     const uint8_t Bytes[5] = {1, 2, 3, 4, 5};
     CLinuxFileWriter Writer;
-    ASSERT_TRUE(Writer.Create(Path));
+    ASSERT_EQ(CreateResult_T::e_Created, Writer.Create(Path, Keep));
     ASSERT_TRUE(Writer.Write(Bytes, sizeof Bytes));
     ASSERT_TRUE(Writer.Close());
     EXPECT_EQ(std::vector<unsigned char>(Bytes, Bytes + 5), ReadFileBytes(Path));
 
-    ASSERT_TRUE(Writer.Create(Path));
+    ASSERT_EQ(CreateResult_T::e_Created, Writer.Create(Path, Keep));
     ASSERT_TRUE(Writer.Write(Bytes, 2));
     Writer.Discard();
     EXPECT_FALSE(FileExists(Path));
-    EXPECT_FALSE(Writer.Create(Scratch.Path("no-such-dir/out")));
+    EXPECT_EQ(CreateResult_T::e_Failed, Writer.Create(Scratch.Path("no-such-dir/out"), Keep));
+}
+
+// Whatever name reaches the kept file, it keeps every byte; any other file
+// the name reaches is emptied before it is written.
+TEST(CLinuxFileWriterTest, KeptFileIsNeverOpenedOtherFilesAreEmptied)
+{
+    struct Row
+    {
+        const char* Name;
+        const char* Output; // made in the scratch directory as described
+        bool IsKept;
+    };
+    const Row Rows[] = {
+        {"same name", "pkg", true},
+        {"symbolic link", "link", true},
+        {"link to a link", "link2", true},
+        {"hard link", "hard", true},
+        {"path through a linked directory", "dirlink/pkg", true},
+        {"another file", "other", false},
+        {"symbolic link to another file", "otherlink", false},
+    };
+    const std::vector<unsigned char> Package(4000, 0x5A);
+    const uint8_t Payload[3] = {7, 8, 9};
+    for (const Row& Case : Rows)
+    {
+        SCOPED_TRACE(Case.Name);
+        CScratchDirectory Scratch;
+        const std::string Keep = Scratch.Path("pkg");
+        WriteFileBytes(Keep, Package);
+        WriteFileBytes(Scratch.Path("other"), Package);
+        ASSERT_EQ(0, symlink(Keep.c_str(), Scratch.Path("link").c_str()));
+        ASSERT_EQ(0, symlink("link", Scratch.Path("link2").c_str()));
+        ASSERT_EQ(0, link(Keep.c_str(), Scratch.Path("hard").c_str()));
+        ASSERT_EQ(0, symlink(".", Scratch.Path("dirlink").c_str()));
+        ASSERT_EQ(0, symlink("other", Scratch.Path("otherlink").c_str()));
+
+        CLinuxFileWriter Writer;
+        const CreateResult_T Result = Writer.Create(Scratch.Path(Case.Output), Keep);
+        EXPECT_EQ(Package, ReadFileBytes(Keep));
+        if (Case.IsKept)
+        {
+            EXPECT_EQ(CreateResult_T::e_IsKeptFile, Result);
+            continue;
+        }
+        ASSERT_EQ(CreateResult_T::e_Created, Result);
+        ASSERT_TRUE(Writer.Write(Payload, sizeof Payload));
+        ASSERT_TRUE(Writer.Close());
+        EXPECT_EQ(std::vector<unsigned char>(Payload, Payload + 3), ReadFileBytes(Scratch.Path("other")));
+    }
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+using Pakunwrap::CreateResult_T;
+
 TEST(FakeFileReaderTest, KnobsShapeWhatReadsReturn)
 {
     CFakeFileReader Reader;
@@ -40,7 +42,11 @@ TEST(FakeFileWriterTest, KnobsFailCallsAndDiscardRemovesFile)
     const uint8_t Bytes[4] = {1, 2, 3, 4};
     CFakeFileWriter Writer;
     Writer.m_FailWriteNumber = 2;
-    ASSERT_TRUE(Writer.Create("out"));
+    Writer.m_Files["pkg"] = {9};
+    EXPECT_EQ(CreateResult_T::e_IsKeptFile, Writer.Create("pkg", "pkg"));
+    EXPECT_EQ(std::vector<uint8_t>{9}, Writer.m_Files["pkg"]);
+    EXPECT_FALSE(Writer.m_bOpen);
+    ASSERT_EQ(CreateResult_T::e_Created, Writer.Create("out", "pkg"));
     EXPECT_TRUE(Writer.Write(Bytes, 4));
     EXPECT_FALSE(Writer.Write(Bytes, 4));
     EXPECT_EQ(6u, Writer.m_Files["out"].size());
@@ -48,9 +54,9 @@ TEST(FakeFileWriterTest, KnobsFailCallsAndDiscardRemovesFile)
     EXPECT_EQ(0u, Writer.m_Files.count("out"));
 
     Writer.m_bFailClose = true;
-    ASSERT_TRUE(Writer.Create("out"));
+    ASSERT_EQ(CreateResult_T::e_Created, Writer.Create("out", "pkg"));
     EXPECT_FALSE(Writer.Close());
     Writer.m_bFailCreate = true;
-    EXPECT_FALSE(Writer.Create("other"));
+    EXPECT_EQ(CreateResult_T::e_Failed, Writer.Create("other", "pkg"));
     EXPECT_EQ(0u, Writer.m_Files.count("other"));
 }

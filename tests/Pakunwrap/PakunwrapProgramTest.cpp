@@ -8,6 +8,7 @@
 
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
 using PackageManagement::CPackageBuilder;
 
@@ -245,4 +246,36 @@ TEST_F(PakunwrapProgramTest, OutputDeviceThatFailsIsReportedAndKept)
     EXPECT_EQ("500 Payload Output Could Not Be Written: " + Device + "\n", Result.Out);
     EXPECT_EQ(251, Result.Status);
     EXPECT_TRUE(FileExists(Device));
+}
+
+// The payload is never written over the package it is read from, whichever
+// name the output reaches the package by; nothing is touched then.
+TEST_F(PakunwrapProgramTest, OutputThatIsThePackageIsRefusedAndPackageKept)
+{
+    const std::string Package = m_Scratch.Path("pkg.vpkg");
+    ASSERT_EQ(0, symlink(Package.c_str(), m_Scratch.Path("link").c_str()));
+    ASSERT_EQ(0, link(Package.c_str(), m_Scratch.Path("hard").c_str()));
+    ASSERT_EQ(0, symlink("pkg.vpkg", m_Scratch.Path("pkg.vpkg.bin").c_str()));
+    struct Row
+    {
+        const char* Args;
+        const char* Output;
+    };
+    const Row Rows[] = {
+        {"-o {PKG} -s -c 12 {PKG}", "{PKG}"},
+        {"-o {DIR}link -c 12 {PKG}", "{DIR}link"},
+        {"-o {DIR}hard -c 12 {PKG}", "{DIR}hard"},
+        {"-s -c 12 {PKG}", "{PKG}.bin"},
+    };
+    for (const Row& Case : Rows)
+    {
+        SCOPED_TRACE(Case.Args);
+        const ProgramResult_t Result = Run(Case.Args);
+        EXPECT_EQ(Expand("400 Payload Output Would Overwrite the Package: " + std::string(Case.Output) + "\n"),
+                  Result.Out);
+        EXPECT_EQ(250, Result.Status);
+        EXPECT_EQ(m_Package, ReadFileBytes(Package));
+    }
+    EXPECT_EQ("200 Okay\n", Run("-o {OUT} -c 12 {DIR}link").Out);
+    EXPECT_EQ(WholePayload12(), ReadFileBytes(m_Scratch.Path("out.bin")));
 }

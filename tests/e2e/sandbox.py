@@ -50,6 +50,8 @@ UNSHARE = shutil.which("unshare", path=SYSTEM_PATH) or "unshare"
 DEV_NODES = ("null", "zero", "full", "random", "urandom", "tty")
 DEV_LINKS = {"fd": "/proc/self/fd", "stdin": "/proc/self/fd/0", "stdout": "/proc/self/fd/1",
              "stderr": "/proc/self/fd/2", "ptmx": "pts/ptmx"}
+COVERED = ("/etc", "/tmp", "/run", "/sys/class", "/dev")
+TOP = os.path.dirname(os.path.dirname(HERE))
 
 
 def bin_dir():
@@ -214,6 +216,20 @@ class Sandbox:
                 covered.setdefault(target, name)
         with open(os.path.join(self.scratch, "dangerous"), "w") as f:
             f.writelines("%s %s\n" % (name, target) for target, name in covered.items())
+        with open(os.path.join(self.scratch, "kept"), "w") as f:
+            f.writelines(path + "\n" for path in self._kept_paths())
+
+    def _kept_paths(self):
+        """The checkout, the build and extra_path, where they lie under a
+        directory that the sandbox covers: sandbox-enter.sh binds them back
+        there, so that a checkout under /tmp runs as well as any other."""
+        found = []
+        for path in [TOP, os.path.dirname(bin_dir())] + self.extra_path:
+            for form in (os.path.abspath(path), os.path.realpath(path)):
+                if any(form.startswith(d + "/") for d in COVERED) and form not in found:
+                    found.append(form)
+        return sorted(p for p in found
+                      if not any(p != q and p.startswith(q.rstrip("/") + "/") for q in found))
 
     # --- paths and files ------------------------------------------------
 

@@ -4,6 +4,7 @@ system log, datagrams and HTTP, and that nothing outlives a test."""
 
 import json
 import os
+import shutil
 import signal
 import subprocess
 import sys
@@ -96,6 +97,21 @@ class SandboxLifetimeTest(unittest.TestCase):
                             env={"VEX_PROBE": "set", "LD_PRELOAD": "/nonexistent/vex-probe.so"})
             self.assertEqual(result.stdout, "probe=set\n")
             self.assertEqual(result.stderr.count("vex-probe.so"), 1, result.stderr)
+
+    def test_programs_under_a_covered_directory_stay_reachable(self):
+        # As from a checkout under /tmp: its programs stay where they are,
+        # while /tmp and /run are still the sandbox's own.
+        programs = tempfile.mkdtemp(prefix="vex-programs-", dir="/tmp")
+        self.addCleanup(shutil.rmtree, programs)
+        with open(os.path.join(programs, "probe"), "w") as f:
+            f.write("#!/bin/sh\necho reached\n")
+        os.chmod(os.path.join(programs, "probe"), 0o755)
+        with Sandbox(extra_path=[programs]) as sb:
+            result = sb.run(["sh", "-ec", 'probe; "$1/probe"; ls -A /run; echo written > /tmp/probe', "sh", programs])
+            self.assertEqual(result.returncode, 0, result.stderr)
+            self.assertEqual(result.stdout, "reached\nreached\n")
+            self.assertEqual(sb.read("/tmp/probe"), b"written\n")
+        self.assertEqual(os.listdir(programs), ["probe"])
 
     def test_killed_test_process_is_cleaned_up_by_the_guard(self):
         child = subprocess.Popen([sys.executable, "-c", """

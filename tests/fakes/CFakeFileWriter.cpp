@@ -1,14 +1,18 @@
 #include "CFakeFileWriter.h"
 
-bool CFakeFileWriter::Create(const std::string& Path)
+using Pakunwrap::CreateResult_T;
+
+CreateResult_T CFakeFileWriter::Create(const std::string& Path, const std::string& Keep)
 {
     m_Calls.push_back("Create " + Path);
+    if (Path == Keep)
+        return CreateResult_T::e_IsKeptFile;
     if (m_bFailCreate)
-        return false;
+        return CreateResult_T::e_Failed;
     m_Path = Path;
     m_Files[Path].clear();
     m_bOpen = true;
-    return true;
+    return CreateResult_T::e_Created;
 }
 
 bool CFakeFileWriter::Write(const uint8_t* pData, size_t Count)

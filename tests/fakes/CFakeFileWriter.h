@@ -9,11 +9,12 @@
 
 // Files written to memory. Records every call in m_Calls ("Create PATH",
 // "Write COUNT", "Close", "Discard"); m_Files holds what each path contains
-// afterwards (a discarded file is gone).
+// afterwards (a discarded file is gone). A path is the kept file only when it
+// is the same text; links are the Linux writer's business.
 class CFakeFileWriter : public Pakunwrap::IFileWriter
 {
 public:
-    bool Create(const std::string& Path) override;
+    Pakunwrap::CreateResult_T Create(const std::string& Path, const std::string& Keep) override;
     bool Write(const uint8_t* pData, size_t Count) override;
     bool Close() override;
     void Discard() override;

@@ -63,7 +63,7 @@ uint64_t Bytes(uint64_t Register, const uint8_t* Data, size_t Length)
 }
 
 // a * b mod P over GF(2), both of degree below 16.
-uint32_t MultiplyModP(uint32_t a, uint32_t b)
+constexpr uint32_t MultiplyModP(uint32_t a, uint32_t b)
 {
     uint32_t Product = 0;
     for (int Bit = 15; Bit >= 0; --Bit)
@@ -76,7 +76,7 @@ uint32_t MultiplyModP(uint32_t a, uint32_t b)
 }
 
 // x^(8 * Bytes) mod P: appending that many zero bytes multiplies a CRC by it.
-uint32_t ZeroBytesOperator(uint64_t Bytes)
+constexpr uint32_t ZeroBytesOperator(uint64_t Bytes)
 {
     uint32_t Result = 1;
     uint32_t Square = 0x0100; // x^8
@@ -98,7 +98,9 @@ uint32_t ZeroBytesOperator(uint64_t Bytes)
 constexpr size_t c_Chains = 12;
 constexpr size_t c_Stretch = 4096;
 constexpr size_t c_Block = c_Chains * c_Stretch;
-const uint32_t c_StretchOperator = ZeroBytesOperator(c_Stretch);
+// Computed by the compiler: a CRC taken from another file's static
+// initializer may run before any of this file's would.
+constexpr uint32_t c_StretchOperator = ZeroBytesOperator(c_Stretch);
 
 uint32_t Block(uint32_t Crc, const uint8_t* Data)
 {
