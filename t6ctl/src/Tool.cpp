@@ -115,27 +115,31 @@ int CTool::ResolveModule(bool bNeedNodeId)
                                         Module.Control.Address == m_Inv.ModuleAddress);
     };
     std::vector<ModuleEntry_t> Found;
-    m_pLink->WaitFor(Deadline, [&](Channel_t Channel, const Datagram_t& Datagram) {
-        if (Channel != e_Channel_Announcements || !m_Discovery.Take(Datagram))
+    m_pLink->WaitFor(
+        Deadline,
+        [&](Channel_t Channel, const Datagram_t& Datagram) {
+            if (Channel != e_Channel_Announcements || !m_Discovery.Take(Datagram))
+                return false;
+            Found.clear();
+            for (const auto& Module : m_Discovery.Modules())
+            {
+                if (Matches(Module))
+                    Found.push_back(Module);
+            }
+            // A named module is found at once; otherwise wait a little for a
+            // second one to answer.
+            if (!Found.empty() && !bFound)
+            {
+                bFound = true;
+                if (!m_Inv.ModuleText.empty())
+                    return true;
+                const uint64_t Soon = m_Platform.Clock.NowMs() + c_SecondModuleMs;
+                Deadline = Soon < Deadline ? Soon : Deadline;
+            }
             return false;
-        Found.clear();
-        for (const auto& Module : m_Discovery.Modules())
-        {
-            if (Matches(Module))
-                Found.push_back(Module);
-        }
-        // A named module is found at once; otherwise wait a little for a
-        // second one to answer.
-        if (!Found.empty() && !bFound)
-        {
-            bFound = true;
-            if (!m_Inv.ModuleText.empty())
-                return true;
-            const uint64_t Soon = m_Platform.Clock.NowMs() + c_SecondModuleMs;
-            Deadline = Soon < Deadline ? Soon : Deadline;
-        }
-        return false;
-    });
+        },
+        // The wait took the first deadline; a shortened one ends it here.
+        [&] { return m_Platform.Clock.NowMs() >= Deadline; });
     if (m_Platform.Console.Interrupted())
         return Fail(c_Exit_Timeout, "interrupted");
     if (Found.empty())

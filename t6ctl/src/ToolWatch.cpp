@@ -14,6 +14,7 @@ namespace
 {
 constexpr uint32_t c_DefaultDiscoverMs = 3000;
 constexpr uint64_t c_ReportMs = 1000;
+constexpr uint64_t c_OtherRadarsMs = 1200;
 
 std::string Column(const std::string& Text, size_t Width)
 {
@@ -183,19 +184,29 @@ int CTool::RadarWatch()
     };
     std::vector<RadarEntry_t> Found;
     uint64_t Deadline = this->Deadline();
-    m_pLink->WaitFor(Deadline, [&](Channel_t Channel, const Datagram_t& Datagram) {
-        if (Channel != e_Channel_Announcements || !m_Discovery.Take(Datagram))
+    m_pLink->WaitFor(
+        Deadline,
+        [&](Channel_t Channel, const Datagram_t& Datagram) {
+            if (Channel != e_Channel_Announcements || !m_Discovery.Take(Datagram))
+                return false;
+            Found.clear();
+            for (const auto& Radar : m_Discovery.Radars())
+            {
+                if (Matches(Radar))
+                    Found.push_back(Radar);
+            }
+            if (Found.empty())
+                return false;
+            // Named, one is enough; otherwise wait a little for other radars,
+            // which announce about once a second too.
+            if (!m_Inv.Radar.empty())
+                return true;
+            const uint64_t Soon = m_Platform.Clock.NowMs() + c_OtherRadarsMs;
+            Deadline = Soon < Deadline ? Soon : Deadline;
             return false;
-        Found.clear();
-        for (const auto& Radar : m_Discovery.Radars())
-        {
-            if (Matches(Radar))
-                Found.push_back(Radar);
-        }
-        // Named, one is enough; otherwise the other radars' announcements
-        // come in the same second.
-        return !Found.empty() && !m_Inv.Radar.empty();
-    });
+        },
+        // The wait took the first deadline; a shortened one ends it here.
+        [&] { return m_Platform.Clock.NowMs() >= Deadline; });
     if (m_Platform.Console.Interrupted())
         return Fail(c_Exit_Timeout, "interrupted");
     if (Found.empty())

@@ -126,6 +126,7 @@ TEST_F(ToolListenTest, RadarWatchNeedsOneRadar)
     EXPECT_NE(std::string::npos, Err().find("several radars are relayed (0x0a5c0de5 on 232.1.2.1:2574, 0x0b0b0b0b on "
                                             "232.1.3.1:2574); name one"))
         << Err();
+    EXPECT_LT(m_Clock.m_Now, 2500u);
     m_Console.m_Err.str("");
     EXPECT_EQ(c_Exit_Success, Run({"radar", "watch", "232.1.3.1", "--time", "1"}));
     EXPECT_NE(std::string::npos, Out().find("radar 0x0b0b0b0b: data on 232.1.3.1:2574, relayed by 192.0.2.1")) << Out();

@@ -258,7 +258,11 @@ TEST_F(ToolRequestTest, TheModuleIsFoundByDiscoveryOrByItsNodeId)
 {
     AnswerLikeTheManager();
     AnnounceModule();
+    // Found within the first announcements, and a little more in case a
+    // second module answers: well before the timeout.
+    const uint64_t Started = m_Clock.m_Now;
     EXPECT_EQ(c_Exit_Success, Run({"serial", "get", "2"})) << Err();
+    EXPECT_LT(m_Clock.m_Now - Started, 2000u);
     EXPECT_EQ(c_Exit_Success, Run({"-m", "0xcbc4d239", "mac", "get", "1"})) << Err();
     EXPECT_EQ("03912345\n00:c0:ff:ee:00:01\n", Out());
     EXPECT_EQ(c_Exit_Timeout, Run({"-m", "0x12345678", "mac", "get", "1", "-t", "1"}));
