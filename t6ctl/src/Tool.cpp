@@ -219,6 +219,8 @@ int CTool::Ask(const IKelvaraMessage& Request, const std::string& What, uint64_t
         return Fail(c_Exit_Timeout, "interrupted while waiting for " + What);
     if (!bSent)
         return Fail(c_Exit_Failed, "could not send the request for " + What + " on " + m_InterfaceName);
+    if (!m_TimeoutHint.empty())
+        return Fail(c_Exit_Timeout, "module " + ModuleName() + " did not answer with " + What + " in time" + m_TimeoutHint);
     return Fail(c_Exit_Timeout, "module " + ModuleName() + " did not answer with " + What + " in time; check that it " +
                                     "is up with t6ctl discover, or wait longer with --timeout");
 }

@@ -80,6 +80,8 @@ private:
     std::unique_ptr<CModuleLink> m_pLink;
     CDiscovery m_Discovery;
     Target_t m_Module;
+    // Replaces the usual advice when an answer does not come.
+    std::string m_TimeoutHint;
 };
 } // namespace T6Ctl
 

@@ -364,10 +364,10 @@ int CTool::LanSet()
     Command.SetValid(true);
     Status = SendCommand(Command, "the LAN settings");
     std::vector<uint8_t> ReadBack;
+    if (m_Inv.bDhcp || m_Inv.Address != m_Module.Control.Address)
+        m_TimeoutHint = "; it may have moved to its new address, look with t6ctl discover";
     if (Status == c_Exit_Success)
         Status = RequestStore(ManagerDataStore::c_Object_LanSettings, 0, ReadBack, c_ReconfigureMs);
-    if (Status == c_Exit_Timeout && !m_Inv.bDhcp && m_Inv.Address != m_Module.Control.Address)
-        m_Platform.Console.Err() << "t6ctl: the module may have moved to its new address; look with t6ctl discover\n";
     if (Status != c_Exit_Success)
         return Status;
     if (ReadBack != Settings)

@@ -293,3 +293,21 @@ TEST_F(ToolRequestTest, NoInterfaceOrPortsMeansNothingIsTried)
     EXPECT_NE(std::string::npos, Err().find("cannot open the protocol's ports on eth0 (192.0.2.2)")) << Err();
 }
 } // namespace
+
+namespace
+{
+TEST_F(ToolRequestTest, ALanChangeThatCutsTheModuleOffSaysWhereToLook)
+{
+    AnswerLikeTheManager();
+    m_bAnswering = false;
+    EXPECT_EQ(c_Exit_Timeout, Run({"-m", "192.0.2.1", "--yes", "lan", "set", "192.0.2.60/24", "-t", "1"}));
+    EXPECT_EQ("t6ctl: module 192.0.2.1 did not answer with object 0x28000011 in time; it may have moved to its new "
+              "address, look with t6ctl discover\n",
+              Err());
+    // The write went out before the wait, in the module's byte order.
+    const auto Writes = SentWithId(c_MsgId_T6WriteDataStore);
+    ASSERT_EQ(1u, Writes.size());
+    EXPECT_EQ(std::vector<uint8_t>({192, 0, 2, 60, 255, 255, 255, 0}),
+              std::vector<uint8_t>(Writes[0].Data.begin() + 16, Writes[0].Data.end()));
+}
+} // namespace
