@@ -169,6 +169,8 @@ int CTool::Update()
         });
     if (bLive)
         Out << "\n";
+    // The last stage can come in the pass that also ends the wait.
+    LastBytes = m_Platform.Http.BytesSent();
     m_Platform.Http.Stop();
     const uint64_t Elapsed = m_Platform.Clock.NowMs() - Start;
     if (Result == CModuleLink::e_Wait_Interrupted)

@@ -43,11 +43,12 @@ TEST_F(ToolUpdateTest, AcceptedUpdateShowsEachStageAndTheOutcome)
     m_Network.At(0, c_AnnouncementEndpoint, UpdateStatus(0x11111111, 5), c_ModuleTx);
     m_Network.At(0, c_AnnouncementEndpoint, UpdateStatus(c_NodeId, 4), c_ModuleTx);
     ReportStages({1, 2, 3});
+    m_Http.m_BytesSent = 4321;
     EXPECT_EQ(c_Exit_Success, Run({"update", c_Package, "--yes", "--json"})) << Err();
     EXPECT_EQ("{\"stage\":1,\"name\":\"downloading\",\"progress\":1.000,\"elapsed_s\":0.500}\n"
               "{\"stage\":2,\"name\":\"checking\",\"progress\":30.000,\"elapsed_s\":1.000}\n"
               "{\"stage\":3,\"name\":\"flashing\",\"progress\":35.000,\"elapsed_s\":1.500}\n"
-              "{\"outcome\":\"flashing\",\"elapsed_s\":1.500,\"bytes_served\":0}\n",
+              "{\"outcome\":\"flashing\",\"elapsed_s\":1.500,\"bytes_served\":4321}\n",
               Out());
     const auto Commands = SentWithId(c_MsgId_SystemUpdateCmd);
     ASSERT_EQ(1u, Commands.size());
