@@ -1,14 +1,19 @@
 #!/usr/bin/python3
 """The simulated module: T6Manager and KBridge run in a sandbox on a module
 network namespace, between a simulated radar on the Wi-Fi side and a simulated
-display on the wired side, and the display's view of it all is printed as a
-short trace. Everything (namespaces, processes, scratch files) is removed at
-the end.
+display on the wired side. The display's view is printed as a short trace, and
+a service engineer's laptop on the display's side uses t6ctl: it finds the
+module and the relayed radar, watches the radar's data and signal strength,
+reads the module's status, sets a serial number (the Wi-Fi name and key
+follow) and updates the module. Everything (namespaces, processes, scratch
+files) is removed at the end; with --keep the network stays up until Enter or
+Ctrl-C, for trying t6ctl by hand.
 
-    scripts/demo_module.py BIN_DIR        (scripts/demo.sh runs it)
+    scripts/demo_module.py BIN_DIR [--keep]     (scripts/demo.sh runs it)
 """
 
 import os
+import shlex
 import struct
 import subprocess
 import sys
@@ -22,43 +27,37 @@ from sandbox import Sandbox  # noqa: E402
 from t6run import Display, Manager, NVM_FILE  # noqa: E402
 
 RADAR = "198.51.100.2"
+MODULE_WIFI = "198.51.100.1"
 RADAR_CONTROL_PORT = 10000
 RADAR_NODE_ID = 0x0A5C0DE5
 # A radar that names no data endpoint streams to the module's Wi-Fi address at
 # port 4000 + its last octet; the displays get the stream on 232.1.<octet>.1.
-BRIDGE_DATA_RX = ("198.51.100.1", 4002)
 DISPLAY_DATA = ("232.1.2.1", 2574)
 SERIAL = "03912345"
+NEW_SERIAL = "04912345"
+STATION_FILE = "/tmp/stations"
+SSID_KEY = "wireless.@wifi-iface[0].ssid"
+KEY_KEY = "wireless.@wifi-iface[0].key"
 
 # The bridging service as the firmware image would have it: the manager runs
 # it with "start" and "stop"; KBridge tells the manager of every radar it
-# hears, on the manager's control port. Like the other stand-ins, it records
-# its calls.
+# hears, on the manager's control port, and fills in the radar's signal
+# strength from the station file. Like the other stand-ins, it records its
+# calls.
 BRIDGE_INIT_SCRIPT = """#!/bin/sh
 python3 -S -c 'import os, sys; sys.path.insert(0, os.environ["SANDBOX_BIN"]); import standin; standin.record(sys.argv[1:])' "$0" "$@"
 case "$1" in
-    start) KBridge --KelvaraNotifyPort 5190 -p /run/KBridge.pid ;;
+    start) KBridge --KelvaraNotifyPort 5190 -s %s -p /run/KBridge.pid ;;
     stop) [ -f /run/KBridge.pid ] && kill "$(cat /run/KBridge.pid)" ;;
 esac
 exit 0
-"""
+""" % STATION_FILE
 
 STARTED = time.monotonic()
 
 
 def say(who, text):
     print("[%5.1fs] %-8s %s" % (time.monotonic() - STARTED, who, text), flush=True)
-
-
-def radar_announcement():
-    return struct.pack("<IIIHHHHIHHIHH", w.SERVICE_INFO, RADAR_NODE_ID, 40, 3, 100, 0x0806, 16,
-                       0, 0, 0, w.address_value(RADAR), RADAR_CONTROL_PORT, 0)
-
-
-def radar_frame(number):
-    """A stand-in for one spoke of radar video: an id the bridge does not
-    look into, a counter and some samples."""
-    return struct.pack("<II", 0x280010, number) + bytes((number * 13 + i) & 0xFF for i in range(256))
 
 
 def describe_service_info(data):
@@ -70,24 +69,62 @@ def describe_service_info(data):
 
 
 def package(sb, bin_dir, firmware):
-    directory = os.path.join(sb.scratch, "www")
-    os.makedirs(directory)
     image = os.path.join(sb.scratch, "firmware.img")
     with open(image, "wb") as f:
         f.write(firmware)
-    subprocess.run([os.path.join(bin_dir, "Pakwrap"), "-o", os.path.join(directory, "Update.vpkg"),
-                    "-c", "12", "-s", image], check=True, capture_output=True)
-    return directory
+    path = os.path.join(sb.scratch, "Update.vpkg")
+    subprocess.run([os.path.join(bin_dir, "Pakwrap"), "-o", path, "-c", "12", "-s", image],
+                   check=True, capture_output=True)
+    return path
 
 
-def main(bin_dir):
+def t6ctl(sb, bin_dir, *args):
+    """Runs t6ctl on the display host as an engineer would type it; its
+    output goes straight to ours (a terminal shows the live table and bar)."""
+    say("laptop", "$ t6ctl " + " ".join(args))
+    sys.stdout.flush()
+    result = subprocess.run(["ip", "netns", "exec", sb.display.name, os.path.join(bin_dir, "t6ctl")] + list(args),
+                            stdin=subprocess.DEVNULL, timeout=120)
+    if result.returncode != 0:
+        raise SystemExit("t6ctl %s failed with status %d" % (" ".join(args), result.returncode))
+
+
+def start_radar(sb):
+    say("radar", "starts: announces itself, streams its data and reports its signal strength")
+    return subprocess.Popen(["ip", "netns", "exec", sb.radar.name, sys.executable,
+                             os.path.join(HERE, "demo_radar.py"), RADAR, str(RADAR_CONTROL_PORT),
+                             str(RADAR_NODE_ID), MODULE_WIFI])
+
+
+def keep_up(sb, bin_dir):
+    tool = shlex.quote(os.path.join(bin_dir, "t6ctl"))
+    enter = "ip netns exec %s" % sb.display.name
+    print("\nThe simulated network stays up. As root, in another shell, the display's side:\n"
+          "    %s %s discover\n"
+          "    %s %s radar watch\n"
+          "    %s %s status --follow\n"
+          "    %s %s --help\n"
+          "or a shell there: %s bash\n"
+          "Press Enter (or Ctrl-C) to take everything down." % (enter, tool, enter, tool, enter, tool, enter, tool,
+                                                              enter), flush=True)
+    try:
+        input()
+    except EOFError:
+        while True:
+            time.sleep(3600)
+
+
+def main(bin_dir, keep):
     with Sandbox(wireless=True, extra_path=[bin_dir]) as sb:
-        say("setup", "module namespace: eth1 192.0.2.1 (wired), wlan0 198.51.100.1 (Wi-Fi)")
+        say("setup", "module namespace: eth1 192.0.2.1 (wired), wlan0 %s (Wi-Fi)" % MODULE_WIFI)
         say("setup", "display 192.0.2.2 on the wired side, radar %s on the Wi-Fi side" % RADAR)
         sb.write("/etc/init.d/Skerrylink", BRIDGE_INIT_SCRIPT, mode=0o755)
+        # What the Wi-Fi driver would report for the radar's station.
+        mac = sb.radar.mac()
+        sb.write(STATION_FILE, "Station %s (on wlan0)\n\tsignal:  \t-52 [-52] dBm\n\tsignal avg:\t-54 [-54] dBm\n" % mac)
+        sb.module.ip("neigh", "replace", RADAR, "lladdr", mac, "dev", "wlan0", "nud", "permanent")
         key = w.derive_key("Kelvara_T6_", SERIAL)
-        sb.uci.seed({"wireless.@wifi-iface[0].ssid": "Kelvara_T6_" + SERIAL,
-                     "wireless.@wifi-iface[0].key": key, "network.lan.proto": "dhcp"})
+        sb.uci.seed({SSID_KEY: "Kelvara_T6_" + SERIAL, KEY_KEY: key, "network.lan.proto": "dhcp"})
         image = w.blank_image()
         w.put(image, w.TLA_SERIAL, SERIAL.encode())
 
@@ -106,48 +143,33 @@ def main(bin_dir):
         say("display", "hears the module from %s: %s" % (heard.source[0], describe_service_info(heard.data)))
         say("display", "  unit name %r" % unit.data[20:52].rstrip(b"\0").decode())
 
-        announcement = radar_announcement()
-        relayed = None
-        for _ in range(20):
-            radar.send(announcement, ("232.1.1.1", 5800))
-            try:
-                relayed = display.announcements.expect(lambda d: d.data[:8] == announcement[:8], timeout=0.5)
-                break
-            except TimeoutError:
-                pass
-        if relayed is None:
-            raise SystemExit("the radar's announcement never reached the display")
-        say("radar", "announces on 232.1.1.1:5800: " + describe_service_info(announcement))
-        say("display", "hears it relayed: " + describe_service_info(relayed.data))
-
-        for number in range(1, 4):
-            radar.send(radar_frame(number), BRIDGE_DATA_RX)
-            frame = radar_data.recv(timeout=3)
+        start_radar(sb)
+        relayed = display.announcements.expect(
+            lambda d: w.message_id(d.data) == w.SERVICE_INFO and d.data[4:8] == struct.pack("<I", RADAR_NODE_ID),
+            timeout=10)
+        say("display", "hears the radar relayed: " + describe_service_info(relayed.data))
+        for _ in range(3):
+            frame = radar_data.expect(lambda d: w.message_id(d.data) == 0x280010, timeout=3)
             say("display", "radar data frame %d: %d bytes on %s:%d" % (
                 struct.unpack_from("<I", frame.data, 4)[0], len(frame.data), DISPLAY_DATA[0], DISPLAY_DATA[1]))
-
         heartbeat = struct.pack("<I", 0x280000) + b"Radar\0\0\0"
         display.control.send(heartbeat, ("192.0.2.1", RADAR_CONTROL_PORT))
         command = radar.recv(timeout=3)
         say("radar", "receives the display's heartbeat through the module, from %s:%d" % command.source)
 
-        radar.send(announcement, ("232.1.1.1", 5800))
-        display.data.drain()
-        sensor, since = display.statuses(1.5)[0]
-        say("display", "module status: radar last heard %d ms ago, sensor %s" % (
-            since, "not fitted" if sensor == 0xFFFFFFFF else sensor))
-
-        display.request(w.serial_request(2))
-        reply = display.control.expect(w.is_id(w.SERIAL_RESPONSE), timeout=3)
-        say("display", "asks for the TLA serial number: %s" % reply.data[8:].decode())
+        # The service engineer's laptop on the display's side.
+        t6ctl(sb, bin_dir, "discover", "--time", "2.5")
+        t6ctl(sb, bin_dir, "radar", "watch", "--time", "3")
+        t6ctl(sb, bin_dir, "status")
+        t6ctl(sb, bin_dir, "serial", "get", "tla")
+        t6ctl(sb, bin_dir, "serial", "set", "tla", NEW_SERIAL, "--yes")
+        say("module", "Wi-Fi now %s / key %s (the stand-in's uci configuration)"
+            % (sb.uci.values().get(SSID_KEY), sb.uci.values().get(KEY_KEY)))
+        if sb.uci.values().get(SSID_KEY) != "Kelvara_T6_" + NEW_SERIAL:
+            raise SystemExit("the Wi-Fi name did not follow the serial number")
 
         firmware = bytes((i * 31 + 7) & 0xFF for i in range(200000))
-        server = sb.display.serve_http(package(sb, bin_dir, firmware))
-        display.request(w.update_command(manager.node_id, server.url("Update.vpkg"), len(firmware)))
-        say("display", "orders an update from %s" % server.url("Update.vpkg"))
-        names = {1: "downloading", 2: "checking", 3: "flashing"}
-        for node, status, progress in display.update_statuses(3, timeout=15):
-            say("module", "update status %d (%s, %.1f %%)" % (status, names[status], progress / 10))
+        t6ctl(sb, bin_dir, "update", package(sb, bin_dir, firmware), "--yes")
         deadline = time.monotonic() + 5
         flashed = os.path.join(sb.log_dir, "sysupgrade.img")
         while not os.path.exists(flashed) and time.monotonic() < deadline:
@@ -158,11 +180,14 @@ def main(bin_dir):
         if not same:
             raise SystemExit(1)
         say("module", "NVM file %s: %d bytes" % (NVM_FILE, len(sb.read(NVM_FILE))))
-    say("cleanup", "daemons stopped, namespaces and scratch files removed")
+        if keep:
+            keep_up(sb, bin_dir)
+    say("cleanup", "daemons and radar stopped, namespaces and scratch files removed")
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 2:
-        sys.exit("usage: demo_module.py BIN_DIR")
-    os.environ["VEX_BIN_DIR"] = os.path.abspath(sys.argv[1])
-    main(os.environ["VEX_BIN_DIR"])
+    arguments = [a for a in sys.argv[1:] if a != "--keep"]
+    if len(arguments) != 1:
+        sys.exit("usage: demo_module.py BIN_DIR [--keep]")
+    os.environ["VEX_BIN_DIR"] = os.path.abspath(arguments[0])
+    main(os.environ["VEX_BIN_DIR"], "--keep" in sys.argv[1:])
