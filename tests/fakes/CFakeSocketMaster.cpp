@@ -154,3 +154,9 @@ bool CFakeSocketMaster::SetReuseAddr(int Socket)
     Log("SetReuseAddr(" + std::to_string(Socket) + ")");
     return true;
 }
+
+bool CFakeSocketMaster::PrepareToReceive(int Socket)
+{
+    Log("PrepareToReceive(" + std::to_string(Socket) + ")");
+    return true;
+}

@@ -13,7 +13,8 @@ struct pollfd;
 // interface selection, and a wait for readable sockets. Datagrams are received
 // whole, up to the largest UDP payload IPv4 can carry.
 //
-// Destroying it closes every socket it opened.
+// Its sockets are not inherited by the programs the daemons run. Destroying
+// it closes every socket it opened.
 class CLinuxSocketMaster : public CSocketMaster
 {
 public:
@@ -31,6 +32,8 @@ protected:
     bool SendDatagram(int Socket, const Datagram_t& Datagram) override;
     bool EnableTxLoopback(int Socket) override;
     bool SetReuseAddr(int Socket) override;
+    // Keeps the system's default receive queue.
+    bool PrepareToReceive(int Socket) override;
 
 private:
     std::vector<int> m_OpenSockets;

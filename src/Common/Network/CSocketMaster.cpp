@@ -1,5 +1,6 @@
 #include "CSocketMaster.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace
@@ -38,11 +39,13 @@ int CSocketMaster::GetUDPSocket(IFDetails_t Interface, IPEndpoint_t Bind, uint32
     if (pRecord != nullptr)
     {
         Result = pRecord->Socket;
+        ++pRecord->Uses;
         const bool bMulticast = IsMulticast(Bind.Address);
 
         if ((Roles & e_Socket_Rx) != 0 && (pRecord->Roles & e_Socket_Rx) == 0)
         {
             pRecord->Roles |= e_Socket_Rx;
+            PrepareToReceive(pRecord->Socket);
             if (bMulticast)
             {
                 if (m_Verbosity >= 2)
@@ -91,6 +94,38 @@ int CSocketMaster::GetUDPSocket(IFDetails_t Interface, IPEndpoint_t Bind, uint32
         std::printf("CSocketMaster::GetUDPSocket() = %d\n", Result);
     }
     return Result;
+}
+
+bool CSocketMaster::ReleaseUDPSocket(int Socket)
+{
+    if (m_Verbosity != 0)
+    {
+        std::printf("CSocketMaster::ReleaseUDPSocket(%d)\n", Socket);
+    }
+    const auto Record = std::find_if(m_Sockets.begin(), m_Sockets.end(),
+                                     [Socket](const SocketRecord_t& Entry) { return Entry.Socket == Socket; });
+    if (Record == m_Sockets.end())
+    {
+        return false;
+    }
+    if (--Record->Uses > 0)
+    {
+        return true;
+    }
+
+    const bool bSent = (Record->Roles & e_Socket_Tx) != 0;
+    const IPEndpoint_t Bind = Record->Bind;
+    m_Sockets.erase(Record);
+    CloseSocket(Socket);
+    // The same endpoint on another interface may still be sending.
+    const bool bStillSent = std::any_of(m_Sockets.begin(), m_Sockets.end(),
+                                        [&Bind](const SocketRecord_t& Entry)
+                                        { return Entry.Bind == Bind && (Entry.Roles & e_Socket_Tx) != 0; });
+    if (bSent && !bStillSent)
+    {
+        m_OwnEndpoints.erase(Bind);
+    }
+    return true;
 }
 
 int CSocketMaster::OpenSocket(const IFDetails_t& Interface, const IPEndpoint_t& Bind)
@@ -173,19 +208,15 @@ void CSocketMaster::ReadSocket(int Socket)
     // queued in the system instead of being read and thrown away.
     for (int Reads = 0; Reads < c_MaxReadsPerPass; ++Reads)
     {
-        if (!ReceiveFrom(Socket, Datagram))
+        // Looked up afresh for every datagram: a handler may have opened
+        // sockets (moving the table), released this one or changed handlers
+        // since the last one.
+        const SocketRecord_t* pRecord = FindRecord(Socket);
+        if (pRecord == nullptr || !ReceiveFrom(Socket, Datagram))
         {
             return;
         }
         if (m_OwnEndpoints.count(Datagram.From) != 0)
-        {
-            continue;
-        }
-
-        // Looked up afresh for every datagram: a handler may have opened
-        // sockets (moving the table) or changed handlers since the last one.
-        const SocketRecord_t* pRecord = FindRecord(Socket);
-        if (pRecord == nullptr)
         {
             continue;
         }

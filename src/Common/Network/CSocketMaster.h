@@ -9,7 +9,7 @@
 
 // The portable half of the socket master: socket records, roles, own-endpoint
 // filtering and dispatch. Everything that touches the operating system goes
-// through the ten primitives below, which a platform class implements.
+// through the primitives below, which a platform class implements.
 //
 // Diagnostics go to standard output, gated by the verbosity level given at
 // construction (0: silent).
@@ -27,6 +27,7 @@ public:
     CSocketMaster& operator=(const CSocketMaster&) = delete;
 
     int GetUDPSocket(IFDetails_t Interface, IPEndpoint_t Bind, uint32_t Roles, IRxHandler* pHandler) override;
+    bool ReleaseUDPSocket(int Socket) override;
     void ProcessSockets(int TimeoutSeconds) override;
     bool SendTo(int Socket, Datagram_t& Datagram) override;
     bool SetTxLoopback(int Socket) override;
@@ -60,6 +61,10 @@ protected:
     // Multicast sent through the socket is also delivered on this host.
     virtual bool EnableTxLoopback(int Socket) = 0;
     virtual bool SetReuseAddr(int Socket) = 0;
+    // The socket is about to be read: called once, when it first gets the
+    // receive role, before it joins a group. Until then nothing reads what
+    // arrives at it, so a platform may keep its receive queue small.
+    virtual bool PrepareToReceive(int Socket) = 0;
 
 private:
     struct SocketRecord_t
@@ -69,6 +74,8 @@ private:
         IRxHandler* RxHandler = nullptr; // not owned
         uint32_t Roles = 0;
         int Socket = -1;
+        // Requests not yet given back.
+        unsigned Uses = 0;
     };
 
     SocketRecord_t* FindRecord(int Socket);
