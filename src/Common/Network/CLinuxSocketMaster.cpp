@@ -92,8 +92,7 @@ bool CLinuxSocketMaster::SetMulticastIF(int Socket, uint32_t InterfaceAddress)
 bool CLinuxSocketMaster::WaitForSockets(std::set<int>& Sockets, int TimeoutSeconds)
 {
     // poll rather than select: a descriptor above FD_SETSIZE would make
-    // select write outside its set, and a long-running bridge keeps every
-    // socket it ever opened.
+    // select write outside its set.
     m_PollSet.clear();
     for (int Socket : Sockets)
     {

@@ -62,7 +62,8 @@ public:
     virtual bool SetTxLoopback(int Socket) = 0;
 
     // Detaches pHandler from every socket that delivers to it. The sockets
-    // stay open; what they receive without a handler is read and dropped.
+    // stay open while they have uses; what they receive without a handler is
+    // read and dropped.
     virtual void Deregister(IRxHandler* pHandler) = 0;
 };
 
