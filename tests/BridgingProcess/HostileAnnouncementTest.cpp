@@ -111,8 +111,9 @@ TEST_F(BridgingProcessTest, RadarTableIsBoundedAndSaysSoOnceEachTimeItFills)
     };
     m_pClock->Now = 1000;
     EXPECT_EQ(CBridgingProcess::c_MaxRadars - 1, Flood(0x100, 300));
-    EXPECT_EQ(std::vector<std::string>{"Radar 198.51.1.7 not bridged: already bridging 8 radars, the most there may be"},
-              Containing(m_pLog->Texts(), "already bridging"));
+    EXPECT_EQ(
+        std::vector<std::string>{"Radar 198.51.1.7 not bridged: already bridging 8 radars, the most there may be"},
+        Containing(m_pLog->Texts(), "already bridging"));
     EXPECT_EQ(CBridgingProcess::c_MaxRadars, m_pLog->Count("Radar Found"));
 
     // The radar that was there first keeps flowing and being refreshed.

@@ -143,8 +143,9 @@ TEST_F(StationSignalTest, FileIsReadAfreshForEveryLookup)
 
 TEST_F(StationSignalTest, StationsAndTheValueFoundArePrintedOnlyWhenVerbose)
 {
-    const std::string Path = m_Dir.Write(
-        "stations", Block("02:00:00:00:00:99", "") + Block(c_Mac, "\tsignal avg:\t-43 dBm\n") + Block("02:00:00:00:00:98", ""));
+    const std::string Path =
+        m_Dir.Write("stations", Block("02:00:00:00:00:99", "") + Block(c_Mac, "\tsignal avg:\t-43 dBm\n") +
+                                    Block("02:00:00:00:00:98", ""));
     const struct
     {
         int Verbosity;
