@@ -30,17 +30,31 @@ class BridgeFloodTest(unittest.TestCase):
             baseline = descriptors(scene.bridge.pid)
 
             # Each spoofed source announces once, with a control port of its
-            # own; the genuine radar streams throughout.
-            flood = [(source, "232.1.1.1", 5800, service_info("0.0.0.0", 0, source, 20000 + i, node_id=0xF00D + i))
-                     for i, source in enumerate(SPOOFED)]
-            scene.display_data.drain()
-            for chunk in range(0, len(flood), 40):
-                send_spoofed(sb.radar, flood[chunk:chunk + 40])
+            # own; the genuine radar goes on announcing and streaming
+            # throughout. All of it leaves the radar host from one program, so
+            # that the flood is over well within the radar timeout.
+            genuine = service_info("0.0.0.0", 0, "198.51.100.2", CONTROL_PORT)
+            datagrams, expected = [], []
+            for chunk in range(0, len(SPOOFED), 40):
+                for i, source in enumerate(SPOOFED[chunk:chunk + 40], start=chunk):
+                    datagrams.append((source, "232.1.1.1", 5800,
+                                      service_info("0.0.0.0", 0, source, 20000 + i, node_id=0xF00D + i)))
+                datagrams.append(("198.51.100.2", "232.1.1.1", 5800, genuine))
                 for n in range(10):
-                    scene.radar.send(b"DATA" + bytes([chunk // 40, n]), RADAR_DATA_RX)
+                    expected.append(b"DATA" + bytes([chunk // 40, n]))
+                    datagrams.append(("198.51.100.2", RADAR_DATA_RX[0], RADAR_DATA_RX[1], expected[-1]))
+            scene.display_data.drain()
+            send_spoofed(sb.radar, datagrams)
             flood_done = time.monotonic()
-            relayed = [d.data for d in scene.display_data.collect(1.5) if d.data[:4] == b"DATA"]
-            self.assertEqual(len(relayed), 10 * len(range(0, len(flood), 40)))
+            relayed = []
+            while len(relayed) < len(expected) and time.monotonic() - flood_done < 10:
+                try:
+                    datagram = scene.display_data.recv(timeout=0.5)
+                except TimeoutError:
+                    continue
+                if datagram.data[:4] == b"DATA":
+                    relayed.append(datagram.data)
+            self.assertEqual(sorted(relayed), sorted(expected))
             scene.announce_until_relayed()
 
             full = [m for m in sb.log.messages("KBridge") if "already bridging 8 radars" in m]
@@ -50,7 +64,7 @@ class BridgeFloodTest(unittest.TestCase):
             # The genuine radar keeps announcing; the spoofed ones are dropped
             # for silence.
             while time.monotonic() - flood_done < 45:
-                scene.radar.send(service_info("0.0.0.0", 0, "198.51.100.2", CONTROL_PORT), ("232.1.1.1", 5800))
+                scene.radar.send(genuine, ("232.1.1.1", 5800))
                 time.sleep(2)
                 if len([m for m in sb.log.messages("KBridge") if m.startswith("Dropping Radar")]) >= 7:
                     break
