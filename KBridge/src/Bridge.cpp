@@ -40,8 +40,9 @@ CBridge::CBridge(BridgeEndpoint_t Rx, BridgeEndpoint_t Tx, ISocketMaster* pSocke
     catch (const BridgeError&)
     {
         // No destructor runs for a constructor that throws: without this the
-        // socket master would keep calling a bridge that no longer exists.
-        m_pSocketMaster->Deregister(this);
+        // socket master would keep calling a bridge that no longer exists,
+        // and keep its socket open for nobody.
+        LeaveSockets();
         throw;
     }
 }
@@ -49,8 +50,21 @@ CBridge::CBridge(BridgeEndpoint_t Rx, BridgeEndpoint_t Tx, ISocketMaster* pSocke
 CBridge::~CBridge()
 {
     m_pActor = nullptr;
-    m_pSocketMaster->Deregister(this);
+    LeaveSockets();
     m_pSocketMaster = nullptr;
+}
+
+void CBridge::LeaveSockets()
+{
+    m_pSocketMaster->Deregister(this);
+    for (int* pSocket : {&m_RxSocket, &m_TxSocket})
+    {
+        if (*pSocket >= 0)
+        {
+            m_pSocketMaster->ReleaseUDPSocket(*pSocket);
+            *pSocket = -1;
+        }
+    }
 }
 
 void CBridge::OpenSide(int& Socket, const BridgeEndpoint_t& Side, uint32_t Roles)
@@ -84,5 +98,11 @@ bool CBridge::OnRx(Datagram_t& Datagram)
 
 void CBridge::ClaimRxSocket()
 {
-    m_pSocketMaster->GetUDPSocket(m_Rx.Interface, m_Rx.Local, ISocketMaster::e_Socket_Rx, this);
+    // The bridge holds its use of the socket already; this request only
+    // names the handler.
+    const int Socket = m_pSocketMaster->GetUDPSocket(m_Rx.Interface, m_Rx.Local, ISocketMaster::e_Socket_Rx, this);
+    if (Socket >= 0)
+    {
+        m_pSocketMaster->ReleaseUDPSocket(Socket);
+    }
 }

@@ -32,12 +32,14 @@ public:
     // pLog may be null (no log line is written then); none of them is owned.
     //
     // Throws BridgeError (c_SocketAllocationFailed) when a socket cannot be
-    // had. The half-built bridge is then no socket's handler any more, so a
-    // receiving socket it shared is left without one (see ClaimRxSocket).
+    // had. The half-built bridge has then given back the socket it had got
+    // and is no socket's handler any more, so a receiving socket it shared
+    // is left without one (see ClaimRxSocket).
     CBridge(BridgeEndpoint_t Rx, BridgeEndpoint_t Tx, ISocketMaster* pSocketMaster, IMessageActor* pActor,
             ISystemLog* pLog);
 
-    // Detaches the bridge from every socket it handles; the sockets stay open.
+    // Detaches the bridge from every socket it handles and gives its sockets
+    // back to the socket master, which closes those that no one else uses.
     ~CBridge() override;
 
     CBridge(const CBridge&) = delete;
@@ -55,6 +57,7 @@ public:
 
 private:
     void OpenSide(int& Socket, const BridgeEndpoint_t& Side, uint32_t Roles);
+    void LeaveSockets();
 
     int m_RxSocket = -1;
     int m_TxSocket = -1;

@@ -33,6 +33,10 @@ constexpr uint16_t c_ImplicitWiredDataPort = 2574;
 // starts afresh, so that spoofed sources cannot grow it without bound.
 constexpr size_t c_MaxRememberedFailures = 64;
 
+// The manager's port on the wired address: a bridge socket bound there would
+// take the manager's requests, and the bridge's notices, from it.
+constexpr uint16_t c_ManagerPort = 5190;
+
 IPEndpoint_t Endpoint(uint32_t Address, uint16_t Port)
 {
     IPEndpoint_t Result;
@@ -132,19 +136,42 @@ bool CBridgingProcess::RadarFound(uint32_t RadarAddress, uint32_t DataAddress, u
                                   uint32_t ControlAddress, uint16_t ControlPort)
 {
     const uint32_t Now = GetTimeMs();
-    const auto Known = m_Radars.find(RadarAddress);
+    auto Known = m_Radars.find(RadarAddress);
     if (Known != m_Radars.end())
     {
         // A known radar keeps its bridges even when it announces other
         // endpoints now.
         Known->second.LastHeard = Now;
     }
+    else if (m_Radars.size() >= c_MaxRadars)
+    {
+        RefuseForFullTable(RadarAddress);
+        return false;
+    }
     else if (!BridgeNewRadar(RadarAddress, DataAddress, DataPort, ControlAddress, ControlPort, Now))
     {
         return false;
     }
-    SendNotice(ChooseDataEndpoints(RadarAddress, DataAddress, DataPort).Wired.Port);
+    else
+    {
+        Known = m_Radars.find(RadarAddress);
+    }
+    // The port the radar was bridged with, not the one announced now: the
+    // notice socket must be one of the bridge's own wired endpoints.
+    SendNotice(Known->second.WiredDataPort);
     return true;
+}
+
+void CBridgingProcess::RefuseForFullTable(uint32_t RadarAddress)
+{
+    // Its addressing may still be there from an earlier time it was bridged.
+    m_pKelvaraSysMsgs->ForgetAddressing(RadarAddress);
+    if (!m_bTableFullLogged)
+    {
+        m_pLog->Log(ISystemLog::e_Log_Notice, "Radar %s not bridged: already bridging %u radars, the most there may be",
+                    DottedAddress(RadarAddress).c_str(), static_cast<unsigned>(c_MaxRadars));
+        m_bTableFullLogged = true;
+    }
 }
 
 CBridgingProcess::DataEndpoints_t CBridgingProcess::ChooseDataEndpoints(uint32_t RadarAddress, uint32_t DataAddress,
@@ -205,6 +232,9 @@ bool CBridgingProcess::BridgeNewRadar(uint32_t RadarAddress, uint32_t DataAddres
         // A socket that the failed data bridge had taken over from another
         // radar goes back to that radar.
         ClaimSharedSockets();
+        // Addressing left from an earlier time it was bridged would point
+        // the displays at endpoints that nothing serves now.
+        m_pKelvaraSysMsgs->ForgetAddressing(RadarAddress);
         RememberFailure(Attempt, Data.Receive);
         return false;
     }
@@ -226,6 +256,7 @@ bool CBridgingProcess::BridgeNewRadar(uint32_t RadarAddress, uint32_t DataAddres
 
     Record.LastHeard = Now;
     Record.Sequence = m_NextSequence++;
+    Record.WiredDataPort = Data.Wired.Port;
     m_Radars[RadarAddress] = std::move(Record);
     return true;
 }
@@ -234,11 +265,10 @@ std::string CBridgingProcess::BuildBridges(uint32_t RadarAddress, const DataEndp
                                            const IPEndpoint_t& ControlRx, const IPEndpoint_t& ControlTx,
                                            ISystemLog* pBridgeLog, std::vector<BridgeEntry>& Bridges)
 {
-    if (Data.Receive == Endpoint(c_SystemGroup, c_SystemPort))
+    const std::string Refusal = RefusalReason(Data, ControlRx.Port);
+    if (!Refusal.empty())
     {
-        // Its data bridge would take the system messages' socket over, and
-        // with it the discovery of every radar.
-        return "Data endpoint is the system message group";
+        return Refusal;
     }
     try
     {
@@ -272,6 +302,46 @@ std::string CBridgingProcess::BuildBridges(uint32_t RadarAddress, const DataEndp
         }
         Bridges.clear();
         return Error.Message();
+    }
+    return std::string();
+}
+
+std::string CBridgingProcess::RefusalReason(const DataEndpoints_t& Data, uint16_t ControlPort) const
+{
+    if (Data.Receive == Endpoint(c_SystemGroup, c_SystemPort))
+    {
+        // Its data bridge would take the system messages' socket over, and
+        // with it the discovery of every radar.
+        return "Data endpoint is the system message group";
+    }
+    // Port 0 binds a port of the system's choosing that no one is told of;
+    // address 0 makes the wired side send to this host itself. Either way
+    // the stream would reach no display.
+    if (Data.Receive.Port == 0)
+    {
+        return "Data endpoint has no port";
+    }
+    if (Data.Receive.Address == 0)
+    {
+        return "Data endpoint has no address";
+    }
+    if (ControlPort == 0)
+    {
+        return "Control endpoint has no port";
+    }
+    // Both are bound on the wired address: the control bridge receives at the
+    // control port, the data bridge sends from the data port.
+    const struct
+    {
+        const char* Name;
+        uint16_t Port;
+    } WiredPorts[] = {{"Control", ControlPort}, {"Data", Data.Wired.Port}};
+    for (const auto& Wired : WiredPorts)
+    {
+        if (Wired.Port == c_SystemPort || Wired.Port == c_ManagerPort || Wired.Port == m_NotifyPort)
+        {
+            return std::string(Wired.Name) + " port " + std::to_string(Wired.Port) + " is reserved on the wired side";
+        }
     }
     return std::string();
 }
@@ -311,12 +381,14 @@ void CBridgingProcess::DropStaleRadars(uint32_t Now)
             Entry.pBridge.reset();
             Entry.pActor.reset();
         }
+        m_pKelvaraSysMsgs->ForgetAddressing(Radar->first);
         Radar = m_Radars.erase(Radar);
         bDropped = true;
     }
     if (bDropped)
     {
         ClaimSharedSockets();
+        m_bTableFullLogged = false;
     }
 }
 

@@ -24,16 +24,25 @@
 // notice to the manager at the bridge's own wired address, when a notify port
 // is set.
 //
-// A radar whose bridges cannot be built (an announced endpoint that cannot
-// be bound, or one that would take the system messages' socket) is given up:
-// no bridge of it stays, nothing is relayed for it, the failure is logged
-// once for each different announcement, and every later announcement of it
-// tries again. The other radars go on being served.
+// A radar whose bridges cannot be built is given up: an announced endpoint
+// that cannot be bound, one that would take the system messages' socket, a
+// data endpoint without an address or a port, a control endpoint without a
+// port, or a control or data port on the wired side that is the system
+// messages' (5800), the manager's (5190) or the notify port. No bridge of it
+// stays, nothing is relayed for it, the failure is logged once for each
+// different announcement, and every later announcement of it tries again.
+// The other radars go on being served.
+//
+// At most c_MaxRadars radars are bridged at a time; a new radar beyond them
+// is refused, logged once until a radar is dropped, until there is room.
+// Sockets that no remaining bridge uses are closed.
 class CBridgingProcess : public IRadarRegistry
 {
 public:
     static constexpr uint32_t c_RadarTimeoutMs = 30000;
     static constexpr uint32_t c_StaleCheckIntervalMs = 10000;
+    // A boat carries one or two radars; every announcing address counts.
+    static constexpr size_t c_MaxRadars = 8;
 
     // The daemon's process, on the Linux platform with Verbosity.
     CBridgingProcess(IFDetails_t Wired, IFDetails_t Wireless, std::string StationFile, uint16_t NotifyPort,
@@ -78,6 +87,8 @@ private:
         // Order of discovery: of several radars sharing a receiving socket,
         // the one found last handles it.
         uint32_t Sequence = 0;
+        // The port the data bridge sends from on the wired side.
+        uint16_t WiredDataPort = 0;
         std::vector<BridgeEntry> Bridges; // data bridge, then control bridge
     };
 
@@ -104,6 +115,9 @@ private:
     DataEndpoints_t ChooseDataEndpoints(uint32_t RadarAddress, uint32_t DataAddress, uint16_t DataPort) const;
     bool BridgeNewRadar(uint32_t RadarAddress, uint32_t DataAddress, uint16_t DataPort, uint32_t ControlAddress,
                         uint16_t ControlPort, uint32_t Now);
+    void RefuseForFullTable(uint32_t RadarAddress);
+    // Why a radar with these endpoints cannot be bridged; empty if it can.
+    std::string RefusalReason(const DataEndpoints_t& Data, uint16_t ControlPort) const;
     void ClaimSharedSockets();
     // Builds the data and then the control bridge into Bridges. On failure
     // Bridges is left empty and the reason returned; empty on success.
@@ -125,6 +139,7 @@ private:
     std::map<uint32_t, RadarRecord> m_Radars;
     std::vector<Failure_t> m_Failures;
     uint32_t m_NextSequence = 0;
+    bool m_bTableFullLogged = false;
     uint16_t m_NotifyPort;
     int m_NoticeSocket = -1;
     uint32_t m_LastStaleCheck = 0;

@@ -14,8 +14,8 @@
 // dropped; a report whose station or signal cannot be found passes
 // unfilled.
 //
-// Looking a report up blocks (file reads, and a ping on an ARP miss); other
-// datagrams cost a size comparison.
+// Looking a report up reads two small files and never waits for a ping (see
+// CStationMonitor); other datagrams cost a size comparison.
 class CKelvaraDataDecoder : public IMessageActor
 {
 public:

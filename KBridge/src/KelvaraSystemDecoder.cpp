@@ -46,6 +46,11 @@ RadarAddressing& CKelvaraSystemDecoder::Addressing(uint32_t RadarAddress)
     return m_Addressing[RadarAddress];
 }
 
+void CKelvaraSystemDecoder::ForgetAddressing(uint32_t RadarAddress)
+{
+    m_Addressing.erase(RadarAddress);
+}
+
 void CKelvaraSystemDecoder::OnServiceInfo(Datagram_t& Datagram)
 {
     if (Datagram.Data.size() != ServiceInfo_t::c_Size)

@@ -32,10 +32,11 @@ public:
 
     void ProcessMessage(Datagram_t& Datagram) override;
 
-    // The entry of RadarAddress, created all zero if there is none. Entries
-    // are never removed: a dropped radar's entry stays until it is found
-    // again and its entry overwritten.
+    // The entry of RadarAddress, created all zero if there is none.
     RadarAddressing& Addressing(uint32_t RadarAddress);
+    // Removes the entry of RadarAddress, if there is one: its UnitInfoV2 then
+    // passes unchanged, and its announcements are not relayed.
+    void ForgetAddressing(uint32_t RadarAddress);
 
 private:
     void OnServiceInfo(Datagram_t& Datagram);

@@ -10,7 +10,9 @@ BridgePlatform_t MakeLinuxBridgePlatform(int Verbosity)
     Platform.pSocketMaster = std::make_unique<CLinuxBridgeSocketMaster>(Verbosity);
     Platform.pClock = std::make_unique<CLinuxMonotonicClock>();
     Platform.pLog = std::make_unique<CLinuxSystemLog>(c_LogLineLimit);
-    Platform.MakeStationMonitor = [](const std::string& StationFile)
-    { return std::make_unique<CStationMonitor>(StationFile); };
+    // The process keeps the clock for longer than any bridge it builds.
+    IMonotonicClock* const pClock = Platform.pClock.get();
+    Platform.MakeStationMonitor = [pClock, Verbosity](const std::string& StationFile)
+    { return std::make_unique<CStationMonitor>(StationFile, pClock, Verbosity); };
     return Platform;
 }

@@ -4,6 +4,7 @@
 #include "LinuxShell.h"
 #include "VexAssert.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstdio>
@@ -14,6 +15,8 @@ namespace
 {
 
 constexpr size_t c_MacTextLength = 17;
+// What the ARP table shows for an address it has not resolved.
+const std::string c_UnresolvedMac = "00:00:00:00:00:00";
 const std::string c_StationPrefix = "Station ";
 
 // Owns an open file for the length of one lookup.
@@ -138,15 +141,21 @@ bool ParseSignalAverage(const std::string& Line, int& Value)
 
 } // namespace
 
-CStationMonitor::CStationMonitor(std::string StationFile)
-    : CStationMonitor(std::move(StationFile), c_DefaultArpFile, std::make_unique<CLinuxShell>())
+CStationMonitor::CStationMonitor(std::string StationFile, IMonotonicClock* pClock, int Verbosity)
+    : CStationMonitor(std::move(StationFile), c_DefaultArpFile, std::make_unique<CLinuxShell>(), pClock, Verbosity)
 {
 }
 
-CStationMonitor::CStationMonitor(std::string StationFile, std::string ArpFile, std::unique_ptr<IShell> pShell)
-    : m_StationFile(std::move(StationFile)), m_ArpFile(std::move(ArpFile)), m_pShell(std::move(pShell))
+CStationMonitor::CStationMonitor(std::string StationFile, std::string ArpFile, std::unique_ptr<IShell> pShell,
+                                 IMonotonicClock* pClock, int Verbosity)
+    : m_StationFile(std::move(StationFile)),
+      m_ArpFile(std::move(ArpFile)),
+      m_pShell(std::move(pShell)),
+      m_pClock(pClock),
+      m_Verbosity(Verbosity)
 {
     VEX_ASSERT(m_pShell, "src/StationMonitor");
+    VEX_ASSERT(m_pClock, "src/StationMonitor");
 }
 
 std::string CStationMonitor::ArpLookup(const std::string& DottedAddress) const
@@ -174,18 +183,40 @@ std::string CStationMonitor::GetStationMac(uint32_t Address)
         return Cached->second;
 
     const std::string Dotted = DottedAddress(Address);
-    std::string Mac = ArpLookup(Dotted);
-    if (Mac.empty())
+    const std::string Mac = ArpLookup(Dotted);
+    if (!Mac.empty() && Mac != c_UnresolvedMac)
     {
-        // The radar may simply not have talked to us directly yet; one echo
-        // request makes the kernel resolve it. Only the ARP table it leaves
-        // behind counts, not what the command prints.
-        m_pShell->RunCommand("ping -c 1 -w 1 " + Dotted + " > /dev/null");
-        Mac = ArpLookup(Dotted);
-    }
-    if (!Mac.empty())
         m_MacCache.emplace(Address, Mac);
-    return Mac;
+        m_Pinged.erase(Address);
+        return Mac;
+    }
+    PingInBackground(Address, Dotted);
+    return std::string();
+}
+
+void CStationMonitor::PingInBackground(uint32_t Address, const std::string& Dotted)
+{
+    const uint32_t Now = m_pClock->GetTimeMs();
+    const auto Pinged = m_Pinged.find(Address);
+    if ((Pinged != m_Pinged.end() && Now - Pinged->second < c_PingRetryMs) ||
+        (m_bPinged && Now - m_LastPing < c_PingIntervalMs))
+        return;
+
+    // The radar may simply not have talked to us directly yet; one echo
+    // request makes the kernel resolve it. Waiting for it would hold up every
+    // relay for up to a second, so it runs on its own, and only the ARP table
+    // it leaves behind counts.
+    m_pShell->RunCommand("ping -c 1 -w 1 " + Dotted + " > /dev/null &");
+    m_bPinged = true;
+    m_LastPing = Now;
+    if (Pinged == m_Pinged.end() && m_Pinged.size() >= c_MaxRememberedMisses)
+    {
+        const auto Oldest = std::min_element(m_Pinged.begin(), m_Pinged.end(),
+                                             [Now](const auto& A, const auto& B)
+                                             { return Now - A.second > Now - B.second; });
+        m_Pinged.erase(Oldest);
+    }
+    m_Pinged[Address] = Now;
 }
 
 bool CStationMonitor::ReadStationSignal(const std::string& Mac, int& Signal) const
@@ -201,14 +232,16 @@ bool CStationMonitor::ReadStationSignal(const std::string& Mac, int& Signal) con
         if (Line.compare(0, c_StationPrefix.size(), c_StationPrefix) == 0)
         {
             const std::string Rest = Line.substr(c_StationPrefix.size());
-            std::printf("Found station %s\n", Rest.c_str());
+            if (m_Verbosity >= 1)
+                std::printf("Found station %s\n", Rest.c_str());
             bMatching = NamesStation(Rest, Mac);
             continue;
         }
         int Value = 0;
         if (bMatching && ParseSignalAverage(Line, Value))
         {
-            std::printf("ZRT signal strength %d\n", Value);
+            if (m_Verbosity >= 1)
+                std::printf("ZRT signal strength %d\n", Value);
             Signal = Value;
             return true;
         }

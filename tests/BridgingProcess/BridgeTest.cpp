@@ -155,16 +155,17 @@ TEST_F(BridgeTest, IncompleteTransmitSideReceivesButRelaysNothing)
     }
 }
 
-TEST_F(BridgeTest, DestroyedBridgeReceivesNothingUntilReplaced)
+TEST_F(BridgeTest, DestroyedBridgeClosesItsSocketsAndReceivesNothingUntilReplaced)
 {
     auto pBridge = Make(m_Rx, m_Tx);
     pBridge.reset();
+    EXPECT_TRUE(m_Sockets.OpenSockets().empty());
     Deliver(m_Rx.Local, Bytes({1, 2, 3, 4}));
     EXPECT_TRUE(m_Sockets.Sent().empty());
 
     const size_t Created = m_Sockets.CallsOf("CreateSocket").size();
     pBridge = Make(m_Rx, m_Tx);
-    EXPECT_EQ(Created, m_Sockets.CallsOf("CreateSocket").size());
+    EXPECT_EQ(Created + 2, m_Sockets.CallsOf("CreateSocket").size());
     Deliver(m_Rx.Local, Bytes({1, 2, 3, 4}));
     EXPECT_EQ(1u, m_Sockets.Sent().size());
 }

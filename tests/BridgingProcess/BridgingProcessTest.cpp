@@ -46,7 +46,6 @@ TEST_F(BridgingProcessTest, AnnouncementChoosesDataEndpoints)
     } c_Cases[] = {
         {"no data endpoint", 0, 0, At(c_L, 4023), At(0xE8011701, 2574)},
         {"data group", 0xE8050505, 6000, At(0xE8050505, 6000), At(0xE8050505, 6000)},
-        {"data port only", 0, 6001, At(0, 6001), At(0, 6001)},
     };
     for (const auto& Case : c_Cases)
     {

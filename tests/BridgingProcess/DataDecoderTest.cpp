@@ -2,6 +2,7 @@
 
 #include "FakeSockets.h"
 #include "StationMonitor/FixtureDirectory.h"
+#include "fakes/CFakeMonotonicClock.h"
 #include "fakes/CFakeShell.h"
 
 #include <gtest/gtest.h>
@@ -38,7 +39,7 @@ protected:
         auto pShell = std::make_unique<CFakeShell>();
         m_pShell = pShell.get();
         return std::make_unique<CKelvaraDataDecoder>(
-            StationFile, std::make_unique<CStationMonitor>(StationFile, m_ArpFile, std::move(pShell)));
+            StationFile, std::make_unique<CStationMonitor>(StationFile, m_ArpFile, std::move(pShell), &m_Clock, 0));
     }
 
     // Shows Data from Source to the decoder; returns the datagram as left.
@@ -56,6 +57,7 @@ protected:
     const std::string m_ArpFile = m_Directory.Write("arp", c_Arp);
     const std::string m_StationFile = m_Directory.Write("stations", c_Stations);
     CFakeShell* m_pShell = nullptr;
+    CFakeMonotonicClock m_Clock;
 };
 
 } // namespace

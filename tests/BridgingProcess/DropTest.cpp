@@ -40,20 +40,23 @@ TEST_F(BridgingProcessTest, SilentRadarIsDroppedAtTheFirstCheckThirtySecondsOn)
     }
 }
 
-TEST_F(BridgingProcessTest, DroppedRadarRelaysNothingUntilFoundAgainOnItsOldSockets)
+TEST_F(BridgingProcessTest, DroppedRadarClosesItsSocketsAndRelaysNothingUntilFoundAgain)
 {
     CreateAndStart();
+    const std::set<int> Baseline = m_pSockets->OpenSockets();
     Announce(c_Radar, 0, 0, c_ControlPort);
     const size_t Sockets = m_pSockets->CallsOf("CreateSocket").size();
+    const size_t RadarSockets = m_pSockets->OpenSockets().size() - Baseline.size();
     m_pProcess->DropStaleRadars(30000);
     EXPECT_EQ(1u, m_pLog->Count("Dropping Radar 0xc6336417"));
+    EXPECT_EQ(Baseline, m_pSockets->OpenSockets());
     EXPECT_TRUE(Deliver(c_DataRx, c_Payload, At(c_Radar, 7000)).empty());
     EXPECT_TRUE(Deliver(At(c_W, c_ControlPort), c_Payload, At(c_Display, 3333)).empty());
 
     m_pClock->Now = 31000;
     Announce(c_Radar, 0, 0, c_ControlPort);
     EXPECT_EQ(2u, m_pLog->Count("Radar Found"));
-    EXPECT_EQ(Sockets, m_pSockets->CallsOf("CreateSocket").size());
+    EXPECT_EQ(Sockets + RadarSockets, m_pSockets->CallsOf("CreateSocket").size());
     EXPECT_EQ(1u, CountTo(Deliver(c_DataRx, c_Payload, At(c_Radar, 7000)), c_DataGroup));
     m_pProcess->DropStaleRadars(60999);
     EXPECT_EQ(1u, m_pLog->Count("Dropping Radar"));

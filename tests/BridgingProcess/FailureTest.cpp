@@ -67,11 +67,12 @@ TEST_F(BridgingProcessTest, EachDifferentFailureOfARadarIsLoggedOnce)
 TEST_F(BridgingProcessTest, ControlSideFailureLeavesNoDataBridgeBehind)
 {
     CreateAndStart();
+    const std::set<int> Baseline = m_pSockets->OpenSockets();
     m_pSockets->FailBind(At(c_W, c_ControlPort));
     EXPECT_TRUE(Announce(c_Good, 0, 0, c_ControlPort).empty());
     EXPECT_EQ(1u, m_pLog->Count("not bridged"));
-    // Its data socket was opened before the failure and stays open, but
-    // reaches no bridge.
+    // Its data socket was opened before the failure, and closed again.
+    EXPECT_EQ(Baseline, m_pSockets->OpenSockets());
     EXPECT_TRUE(Deliver(c_GoodData, c_Payload, At(c_Good, 7000)).empty());
 }
 

@@ -70,7 +70,7 @@ protected:
         Platform.pClock = std::move(pClock);
         Platform.pLog = std::move(pLog);
         Platform.MakeStationMonitor = [this](const std::string& Path) {
-            return std::make_unique<CStationMonitor>(Path, m_ArpFile, std::make_unique<CFakeShell>());
+            return std::make_unique<CStationMonitor>(Path, m_ArpFile, std::make_unique<CFakeShell>(), m_pClock, 0);
         };
         IFDetails_t Wired;
         Wired.Address = c_W;

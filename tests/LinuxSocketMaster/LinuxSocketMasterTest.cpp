@@ -10,9 +10,11 @@
 #include <thread>
 #include <vector>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 namespace
 {
@@ -470,4 +472,29 @@ TEST_F(LinuxSocketMasterTest, DestroyingTheMasterClosesItsSockets)
         ASSERT_NE(-1, fcntl(Socket, F_GETFD));
     }
     EXPECT_EQ(-1, fcntl(Socket, F_GETFD));
+}
+
+TEST_F(LinuxSocketMasterTest, LastReleaseClosesTheSocketAndFreesItsEndpoint)
+{
+    CLinuxSocketMaster Master(0);
+    const int Socket = Master.GetUDPSocket(Interface(c_AEth1), Endpoint(c_AEth1, 6000), Rx, nullptr);
+    ASSERT_GE(Socket, 0);
+    ASSERT_EQ(Socket, Master.GetUDPSocket(Interface(c_AEth1), Endpoint(c_AEth1, 6000), Tx, nullptr));
+    // Not handed on to the commands the daemons run.
+    EXPECT_EQ(FD_CLOEXEC, fcntl(Socket, F_GETFD) & FD_CLOEXEC);
+
+    ASSERT_TRUE(Master.ReleaseUDPSocket(Socket));
+    EXPECT_NE(-1, fcntl(Socket, F_GETFD));
+    ASSERT_TRUE(Master.ReleaseUDPSocket(Socket));
+    EXPECT_EQ(-1, fcntl(Socket, F_GETFD));
+
+    // The port is free: a program that does not share ports can have it.
+    const int Other = socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_GE(Other, 0);
+    sockaddr_in Address{};
+    Address.sin_family = AF_INET;
+    Address.sin_addr.s_addr = htonl(c_AEth1);
+    Address.sin_port = htons(6000);
+    EXPECT_EQ(0, bind(Other, reinterpret_cast<const sockaddr*>(&Address), sizeof(Address)));
+    close(Other);
 }

@@ -112,7 +112,7 @@ TEST(SocketMasterTest, RoleAddedLaterIsSetUpOnceOnTheFirstInterface)
 
     const std::vector<std::string> Expected = {"CreateSocket() = 3", "SetReuseAddr(3)",
                                                "BindSocket(3, 0xe8010101:5800)", "SetMulticastIF(3, 0xc0000201)",
-                                               "JoinGroup(3, 0xc0000201, 0xe8010101)"};
+                                               "PrepareToReceive(3)", "JoinGroup(3, 0xc0000201, 0xe8010101)"};
     EXPECT_EQ(Expected, Fake.Calls());
 }
 

@@ -1,3 +1,4 @@
+#include "fakes/CFakeMonotonicClock.h"
 #include "fakes/CFakeShell.h"
 #include "FixtureDirectory.h"
 #include "StationMonitor.h"
@@ -33,11 +34,12 @@ protected:
     std::string Lookup(const std::string& Table, const std::string& Address)
     {
         const std::string ArpPath = m_Dir.Write("arp", Table);
-        CStationMonitor Monitor("", ArpPath, std::make_unique<CFakeShell>());
+        CStationMonitor Monitor("", ArpPath, std::make_unique<CFakeShell>(), &m_Clock, 0);
         return Monitor.ArpLookup(Address);
     }
 
     CFixtureDirectory m_Dir;
+    CFakeMonotonicClock m_Clock;
 };
 
 TEST_F(ArpLookupTest, TableOfLinesGivesTheMacOfTheExactAddressOnly)
@@ -88,7 +90,7 @@ TEST_F(ArpLookupTest, UnreadableTableGivesEmptyText)
     for (const std::string& Path : Paths)
     {
         SCOPED_TRACE(Path);
-        CStationMonitor Monitor("", Path, std::make_unique<CFakeShell>());
+        CStationMonitor Monitor("", Path, std::make_unique<CFakeShell>(), &m_Clock, 0);
         EXPECT_EQ(Monitor.ArpLookup("198.51.100.7"), "");
     }
 }

@@ -1,3 +1,4 @@
+#include "fakes/CFakeMonotonicClock.h"
 #include "fakes/CFakeShell.h"
 #include "FixtureDirectory.h"
 #include "StationMonitor.h"
@@ -14,7 +15,7 @@ namespace
 {
 
 const uint32_t c_Radar = 0xC6336407; // 198.51.100.7
-const std::string c_RadarPing = "ping -c 1 -w 1 198.51.100.7 > /dev/null";
+const std::string c_RadarPing = "ping -c 1 -w 1 198.51.100.7 > /dev/null &";
 
 std::string Table(const std::string& Address, const std::string& Mac)
 {
@@ -29,7 +30,7 @@ protected:
     {
         auto pShell = std::make_unique<CFakeShell>();
         m_pShell = pShell.get();
-        m_Monitor = std::make_unique<CStationMonitor>("", m_ArpPath, std::move(pShell));
+        m_Monitor = std::make_unique<CStationMonitor>("", m_ArpPath, std::move(pShell), &m_Clock, 0);
     }
 
     void WriteArp(const std::string& Content) { m_Dir.Write("arp", Content); }
@@ -38,6 +39,7 @@ protected:
     CFixtureDirectory m_Dir;
     const std::string m_ArpPath = m_Dir / "arp";
     CFakeShell* m_pShell = nullptr;
+    CFakeMonotonicClock m_Clock;
     std::unique_ptr<CStationMonitor> m_Monitor;
 };
 
@@ -54,34 +56,78 @@ TEST_F(StationMacTest, AddressInArpTableIsFoundWithoutPingAndCached)
     EXPECT_TRUE(m_pShell->Events.empty());
 }
 
-TEST_F(StationMacTest, ArpMissPingsOnceThenReadsTheTableAgainAndCaches)
+TEST_F(StationMacTest, ArpMissStartsAPingWithoutWaitingAndALaterCallFindsTheAddress)
 {
     WriteArp(Table("198.51.100.8", "02:00:00:00:00:08"));
     m_pShell->OnCommand = [this](const std::string&)
     {
+        // The ping has only been started when the command returns.
         WriteArp(Table("198.51.100.7", "02:00:00:00:00:07"));
         return std::string();
     };
 
-    EXPECT_EQ(m_Monitor->GetStationMac(c_Radar), "02:00:00:00:00:07");
+    EXPECT_EQ(m_Monitor->GetStationMac(c_Radar), "");
     EXPECT_EQ(m_pShell->Events, std::vector<std::string>{c_RadarPing});
 
+    EXPECT_EQ(m_Monitor->GetStationMac(c_Radar), "02:00:00:00:00:07");
     RemoveArp();
     EXPECT_EQ(m_Monitor->GetStationMac(c_Radar), "02:00:00:00:00:07");
     EXPECT_EQ(m_pShell->Events.size(), 1u);
 }
 
-TEST_F(StationMacTest, UnresolvedAddressIsNotCachedAndPingsAtEveryCall)
+TEST_F(StationMacTest, MissedAddressesArePingedAgainOnlyAfterAWhileAndNeverInAQuickRun)
+{
+    const uint32_t Retry = CStationMonitor::c_PingRetryMs;
+    const uint32_t Interval = CStationMonitor::c_PingIntervalMs;
+    const uint32_t c_Other = 0xC6336408;
+    const std::string c_OtherPing = "ping -c 1 -w 1 198.51.100.8 > /dev/null &";
+    const struct
+    {
+        const char* Name;
+        uint32_t Start;
+        // (time after Start, address) of each lookup after a first one of
+        // c_Radar at Start.
+        std::vector<std::pair<uint32_t, uint32_t>> Lookups;
+        std::vector<std::string> Pings; // after the first
+    } Cases[] = {
+        {"same address, soon", 0, {{1, c_Radar}, {Interval, c_Radar}, {Retry - 1, c_Radar}}, {}},
+        {"same address, later", 0, {{Retry, c_Radar}, {Retry + 1, c_Radar}}, {c_RadarPing}},
+        {"other address, too soon", 0, {{Interval - 1, c_Other}}, {}},
+        {"other address, next second", 0, {{Interval - 1, c_Other}, {Interval, c_Other}, {Interval + 1, c_Other}},
+         {c_OtherPing}},
+        {"clock wrapping", 0xFFFFFF00u, {{Retry - 1, c_Radar}, {Retry, c_Radar}, {Retry + Interval - 1, c_Other}},
+         {c_RadarPing}},
+    };
+    for (const auto& Case : Cases)
+    {
+        SCOPED_TRACE(Case.Name);
+        auto pShell = std::make_unique<CFakeShell>();
+        CFakeShell* pEvents = pShell.get();
+        m_Monitor = std::make_unique<CStationMonitor>("", m_ArpPath, std::move(pShell), &m_Clock, 0);
+        WriteArp("");
+        m_Clock.Now = Case.Start;
+        EXPECT_EQ(m_Monitor->GetStationMac(c_Radar), "");
+        ASSERT_EQ(pEvents->Events, std::vector<std::string>{c_RadarPing});
+        pEvents->Events.clear();
+        for (const auto& Lookup : Case.Lookups)
+        {
+            m_Clock.Now = Case.Start + Lookup.first;
+            EXPECT_EQ(m_Monitor->GetStationMac(Lookup.second), "");
+        }
+        EXPECT_EQ(pEvents->Events, Case.Pings);
+    }
+}
+
+TEST_F(StationMacTest, UnresolvedAddressIsNotCachedAndTheTableIsReadAtEveryCall)
 {
     WriteArp(Table("198.51.100.8", "02:00:00:00:00:08"));
     EXPECT_EQ(m_Monitor->GetStationMac(c_Radar), "");
     EXPECT_EQ(m_Monitor->GetStationMac(c_Radar), "");
-    EXPECT_EQ(m_pShell->Events, (std::vector<std::string>{c_RadarPing, c_RadarPing}));
 
     // Once the kernel knows the address, the table answers without a ping.
     WriteArp(Table("198.51.100.7", "02:00:00:00:00:07"));
     EXPECT_EQ(m_Monitor->GetStationMac(c_Radar), "02:00:00:00:00:07");
-    EXPECT_EQ(m_pShell->Events.size(), 2u);
+    EXPECT_EQ(m_pShell->Events, std::vector<std::string>{c_RadarPing});
 }
 
 TEST_F(StationMacTest, MissingArpTablePingsAndGivesEmptyText)
@@ -90,14 +136,14 @@ TEST_F(StationMacTest, MissingArpTablePingsAndGivesEmptyText)
     EXPECT_EQ(m_pShell->Events, std::vector<std::string>{c_RadarPing});
 }
 
-TEST_F(StationMacTest, IncompleteEntryIsCachedLikeAnyOther)
+TEST_F(StationMacTest, IncompleteEntryIsAMissUntilTheKernelResolvesTheAddress)
 {
     WriteArp(Table("198.51.100.7", "00:00:00:00:00:00"));
-    EXPECT_EQ(m_Monitor->GetStationMac(c_Radar), "00:00:00:00:00:00");
+    EXPECT_EQ(m_Monitor->GetStationMac(c_Radar), "");
+    EXPECT_EQ(m_pShell->Events, std::vector<std::string>{c_RadarPing});
 
     WriteArp(Table("198.51.100.7", "02:00:00:00:00:07"));
-    EXPECT_EQ(m_Monitor->GetStationMac(c_Radar), "00:00:00:00:00:00");
-    EXPECT_TRUE(m_pShell->Events.empty());
+    EXPECT_EQ(m_Monitor->GetStationMac(c_Radar), "02:00:00:00:00:07");
 }
 
 TEST_F(StationMacTest, CacheKeepsOneMacPerAddress)
@@ -110,7 +156,7 @@ TEST_F(StationMacTest, CacheKeepsOneMacPerAddress)
     EXPECT_EQ(m_Monitor->GetStationMac(c_Radar), "02:00:00:00:00:07");
     EXPECT_EQ(m_Monitor->GetStationMac(0xC6336409), "02:00:00:00:00:09");
     EXPECT_EQ(m_Monitor->GetStationMac(0xC633640A), "");
-    EXPECT_EQ(m_pShell->Events, std::vector<std::string>{"ping -c 1 -w 1 198.51.100.10 > /dev/null"});
+    EXPECT_EQ(m_pShell->Events, std::vector<std::string>{"ping -c 1 -w 1 198.51.100.10 > /dev/null &"});
 }
 
 TEST_F(StationMacTest, AddressIsLookedUpAndPingedInDottedFormFirstOctetFirst)
@@ -129,9 +175,10 @@ TEST_F(StationMacTest, AddressIsLookedUpAndPingedInDottedFormFirstOctetFirst)
     {
         SCOPED_TRACE(Case.Dotted);
         m_pShell->Events.clear();
+        m_Clock.Now += CStationMonitor::c_PingIntervalMs;
         WriteArp("");
         EXPECT_EQ(m_Monitor->GetStationMac(Case.Address), "");
-        EXPECT_EQ(m_pShell->Events, std::vector<std::string>{"ping -c 1 -w 1 " + Case.Dotted + " > /dev/null"});
+        EXPECT_EQ(m_pShell->Events, std::vector<std::string>{"ping -c 1 -w 1 " + Case.Dotted + " > /dev/null &"});
 
         WriteArp(Table(Case.Dotted, "02:00:00:00:00:01"));
         EXPECT_EQ(m_Monitor->GetStationMac(Case.Address), "02:00:00:00:00:01");

@@ -1,16 +1,22 @@
 #include "StationMonitor.h"
+#include "fakes/CFakeMonotonicClock.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
 
 namespace
 {
 
-// Loopback never appears in the ARP table: the real ping runs, returns within
-// its one second, and nothing is found.
-TEST(StationMonitorSystemTest, LoopbackHasNoStationMac)
+// Loopback never appears in the ARP table: the real ping starts, and the
+// lookup comes back without waiting for it, with nothing found.
+TEST(StationMonitorSystemTest, LoopbackHasNoStationMacAndTheLookupDoesNotWaitForThePing)
 {
-    CStationMonitor Monitor("");
+    CFakeMonotonicClock Clock;
+    CStationMonitor Monitor("", &Clock, 0);
+    const auto Start = std::chrono::steady_clock::now();
     EXPECT_EQ(Monitor.GetStationMac(0x7F000001), "");
+    EXPECT_LT(std::chrono::steady_clock::now() - Start, std::chrono::milliseconds(500));
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "fakes/CFakeMonotonicClock.h"
 #include "fakes/CFakeShell.h"
 #include "FixtureDirectory.h"
 #include "StationMonitor.h"
@@ -37,12 +38,14 @@ struct SignalCase_t
 class StationSignalTest : public ::testing::Test
 {
 protected:
-    std::unique_ptr<CStationMonitor> Monitor(const std::string& StationPath)
+    std::unique_ptr<CStationMonitor> Monitor(const std::string& StationPath, int Verbosity = 0)
     {
-        return std::make_unique<CStationMonitor>(StationPath, m_Dir / "arp", std::make_unique<CFakeShell>());
+        return std::make_unique<CStationMonitor>(StationPath, m_Dir / "arp", std::make_unique<CFakeShell>(), &m_Clock,
+                                                 Verbosity);
     }
 
     CFixtureDirectory m_Dir;
+    CFakeMonotonicClock m_Clock;
 };
 
 TEST_F(StationSignalTest, TableOfStationFilesGivesTheMatchingStationsFirstAverage)
@@ -138,17 +141,32 @@ TEST_F(StationSignalTest, FileIsReadAfreshForEveryLookup)
     EXPECT_FALSE(pMonitor->ReadStationSignal(c_Mac, Signal));
 }
 
-TEST_F(StationSignalTest, StationsAndTheValueFoundArePrinted)
+TEST_F(StationSignalTest, StationsAndTheValueFoundArePrintedOnlyWhenVerbose)
 {
-    const auto pMonitor = Monitor(m_Dir.Write(
-        "stations", Block("02:00:00:00:00:99", "") + Block(c_Mac, "\tsignal avg:\t-43 dBm\n") + Block("02:00:00:00:00:98", "")));
-    int Signal = 0;
-    ::testing::internal::CaptureStdout();
-    EXPECT_TRUE(pMonitor->ReadStationSignal(c_Mac, Signal));
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
-              "Found station 02:00:00:00:00:99 (on wlan0)\n"
-              "Found station 02:1a:2b:3c:4d:5e (on wlan0)\n"
-              "ZRT signal strength -43\n");
+    const std::string Path =
+        m_Dir.Write("stations", Block("02:00:00:00:00:99", "") + Block(c_Mac, "\tsignal avg:\t-43 dBm\n") +
+                                    Block("02:00:00:00:00:98", ""));
+    const struct
+    {
+        int Verbosity;
+        std::string Printed;
+    } Cases[] = {
+        {0, ""},
+        {1,
+         "Found station 02:00:00:00:00:99 (on wlan0)\n"
+         "Found station 02:1a:2b:3c:4d:5e (on wlan0)\n"
+         "ZRT signal strength -43\n"},
+    };
+    for (const auto& Case : Cases)
+    {
+        SCOPED_TRACE(Case.Verbosity);
+        const auto pMonitor = Monitor(Path, Case.Verbosity);
+        int Signal = 0;
+        ::testing::internal::CaptureStdout();
+        EXPECT_TRUE(pMonitor->ReadStationSignal(c_Mac, Signal));
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), Case.Printed);
+        EXPECT_EQ(Signal, -43);
+    }
 }
 
 } // namespace

@@ -8,6 +8,8 @@ port on the wired side, and the radar's protocol messages.
         ...
 """
 
+import json
+import re
 import struct
 import time
 
@@ -137,3 +139,40 @@ class BridgeScene:
 
     def listening_ports(self):
         return self.sb.module.run(["ss", "-Hnlu"]).stdout
+
+
+SPOOF_SCRIPT = r"""
+import json, socket, struct, sys, time
+s = socket.socket(socket.AF_INET, socket.SOCK_RAW, socket.IPPROTO_RAW)
+for source, destination, port, data in json.load(sys.stdin):
+    payload = bytes.fromhex(data)
+    udp = struct.pack("!HHHH", port, port, 8 + len(payload), 0) + payload
+    header = struct.pack("!BBHHHBBH4s4s", 0x45, 0, 20 + len(udp), 0, 0, 1, 17, 0,
+                         socket.inet_aton(source), socket.inet_aton(destination))
+    s.sendto(header + udp, (destination, 0))
+"""
+
+
+def send_spoofed(host, datagrams):
+    """Sends each (source address, destination address, port, payload) from
+    host with a forged source address (the port is both source and
+    destination port). The host asks ARP with its own address, so the module
+    never learns the forged ones."""
+    host.run(["sysctl", "-qw", "net.ipv4.conf.all.arp_announce=2"], check=True)
+    host.run(["sysctl", "-qw", "net.ipv4.conf.eth0.arp_announce=2"], check=True)
+    host.run(["python3", "-c", SPOOF_SCRIPT], check=True,
+             input=json.dumps([[s, d, p, bytes(x).hex()] for s, d, p, x in datagrams]))
+
+
+def socket_memory(host, local):
+    """{"r": queued bytes, "rb": receive queue limit} of each UDP socket of
+    host bound at local ("192.0.2.1:5800"), from the kernel's own figures."""
+    found = []
+    for line in host.run(["ss", "-HuanmO"]).stdout.splitlines():
+        fields = line.split()
+        if len(fields) >= 5 and fields[3] == local:
+            memory = re.search(r"skmem:\((.*?)\)", line)
+            if memory:
+                values = dict(re.match(r"([a-z]+)(\d+)", item).groups() for item in memory.group(1).split(","))
+                found.append({"r": int(values["r"]), "rb": int(values["rb"])})
+    return found

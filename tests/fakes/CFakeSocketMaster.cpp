@@ -192,3 +192,9 @@ bool CFakeSocketMaster::SetReuseAddr(int Socket)
     Log("SetReuseAddr(" + std::to_string(Socket) + ")");
     return true;
 }
+
+bool CFakeSocketMaster::PrepareToReceive(int Socket)
+{
+    Log("PrepareToReceive(" + std::to_string(Socket) + ")");
+    return true;
+}

@@ -45,6 +45,8 @@ public:
     // The logged calls of one primitive, e.g. CallsOf("JoinGroup").
     std::vector<std::string> CallsOf(const std::string& Primitive) const;
     void ClearCalls() { m_Calls.clear(); }
+    // Descriptors created and not closed.
+    const std::set<int>& OpenSockets() const { return m_CreatedSockets; }
     // Entries (datagrams and read failures) still queued for Socket.
     size_t Waiting(int Socket) const;
     const std::vector<Datagram_t>& Sent() const { return m_Sent; }
@@ -62,6 +64,7 @@ protected:
     bool SetReuseAddr(int Socket) override;
     int ReceiveBatch(int Socket, Datagram_t* pDatagrams, int Count) override;
     int SendBatch(int Socket, const Datagram_t* const* ppDatagrams, int Count) override;
+    bool PrepareToReceive(int Socket) override;
 
 private:
     struct Entry_t

@@ -37,3 +37,9 @@ void CRecordingSocketMaster::Deregister(IRxHandler* pHandler)
 {
     m_Deregistered.push_back(pHandler);
 }
+
+bool CRecordingSocketMaster::ReleaseUDPSocket(int Socket)
+{
+    m_Released.push_back(Socket);
+    return Socket >= 0;
+}

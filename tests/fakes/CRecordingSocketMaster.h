@@ -38,6 +38,7 @@ public:
     void Forward(int Socket, Datagram_t& Datagram) override;
     bool SetTxLoopback(int Socket) override;
     void Deregister(IRxHandler* pHandler) override;
+    bool ReleaseUDPSocket(int Socket) override;
 
     // Knobs. The n-th SendTo (counting from 1) reports failure; 0 never.
     void FailSendNumber(size_t SendNumber) { m_FailSendNumber = SendNumber; }
@@ -50,6 +51,7 @@ public:
     const std::vector<int>& ProcessTimeouts() const { return m_ProcessTimeouts; }
     const std::vector<int>& LoopbackSockets() const { return m_LoopbackSockets; }
     const std::vector<IRxHandler*>& Deregistered() const { return m_Deregistered; }
+    const std::vector<int>& Released() const { return m_Released; }
 
 private:
     int m_NextSocket = 3;
@@ -60,6 +62,7 @@ private:
     std::vector<int> m_ProcessTimeouts;
     std::vector<int> m_LoopbackSockets;
     std::vector<IRxHandler*> m_Deregistered;
+    std::vector<int> m_Released;
 };
 
 #endif

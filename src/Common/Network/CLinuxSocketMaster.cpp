@@ -93,7 +93,9 @@ void CLinuxSocketMaster::ReleaseSlot(int Index, size_t Used)
 
 int CLinuxSocketMaster::CreateSocket()
 {
-    const int Socket = socket(AF_INET, SOCK_DGRAM, 0);
+    // A shell command (or a daemon started by one) would otherwise hold the
+    // socket open after it has been released here.
+    const int Socket = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (Socket >= 0)
     {
         m_OpenSockets.push_back(Socket);
@@ -322,4 +324,9 @@ bool CLinuxSocketMaster::EnableTxLoopback(int Socket)
 bool CLinuxSocketMaster::SetReuseAddr(int Socket)
 {
     return SetIntOption(Socket, SOL_SOCKET, SO_REUSEADDR, 1);
+}
+
+bool CLinuxSocketMaster::PrepareToReceive(int /*Socket*/)
+{
+    return true;
 }

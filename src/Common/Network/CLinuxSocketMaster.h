@@ -20,8 +20,9 @@ struct iovec;
 // pass relays through a socket; the wait keeps its registration of the
 // receive sockets from pass to pass.
 //
-// Destroying it closes every socket it opened. Throws std::bad_alloc when the
-// receive area cannot be had.
+// Its sockets are not inherited by the programs the daemons run. Destroying
+// it closes every socket it opened. Throws std::bad_alloc when the receive
+// area cannot be had.
 class CLinuxSocketMaster : public CSocketMaster
 {
 public:
@@ -41,6 +42,8 @@ protected:
     bool SetReuseAddr(int Socket) override;
     int ReceiveBatch(int Socket, Datagram_t* pDatagrams, int Count) override;
     int SendBatch(int Socket, const Datagram_t* const* ppDatagrams, int Count) override;
+    // Keeps the system's default receive queue.
+    bool PrepareToReceive(int Socket) override;
 
 private:
     bool Watch(const std::set<int>& Sockets);

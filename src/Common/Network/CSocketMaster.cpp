@@ -1,5 +1,6 @@
 #include "CSocketMaster.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -42,11 +43,13 @@ int CSocketMaster::GetUDPSocket(IFDetails_t Interface, IPEndpoint_t Bind, uint32
     if (pRecord != nullptr)
     {
         Result = pRecord->Socket;
+        ++pRecord->Uses;
         const bool bMulticast = IsMulticast(Bind.Address);
 
         if ((Roles & e_Socket_Rx) != 0 && (pRecord->Roles & e_Socket_Rx) == 0)
         {
             pRecord->Roles |= e_Socket_Rx;
+            PrepareToReceive(pRecord->Socket);
             if (bMulticast)
             {
                 if (m_Verbosity >= 2)
@@ -95,6 +98,45 @@ int CSocketMaster::GetUDPSocket(IFDetails_t Interface, IPEndpoint_t Bind, uint32
         std::printf("CSocketMaster::GetUDPSocket() = %d\n", Result);
     }
     return Result;
+}
+
+bool CSocketMaster::ReleaseUDPSocket(int Socket)
+{
+    if (m_Verbosity != 0)
+    {
+        std::printf("CSocketMaster::ReleaseUDPSocket(%d)\n", Socket);
+    }
+    const auto Record = std::find_if(m_Sockets.begin(), m_Sockets.end(),
+                                     [Socket](const SocketRecord_t& Entry) { return Entry.Socket == Socket; });
+    if (Record == m_Sockets.end())
+    {
+        return false;
+    }
+    if (--Record->Uses > 0)
+    {
+        return true;
+    }
+
+    const bool bSent = (Record->Roles & e_Socket_Tx) != 0;
+    const IPEndpoint_t Bind = Record->Bind;
+    m_Sockets.erase(Record);
+    // What was relayed through it in this pass leaves before it closes, not
+    // later through a socket that takes over its number.
+    SendForwarded();
+    if (m_DispatchSocket == Socket)
+    {
+        m_DispatchSocket = -1;
+    }
+    CloseSocket(Socket);
+    // The same endpoint on another interface may still be sending.
+    const bool bStillSent = std::any_of(m_Sockets.begin(), m_Sockets.end(),
+                                        [&Bind](const SocketRecord_t& Entry)
+                                        { return Entry.Bind == Bind && (Entry.Roles & e_Socket_Tx) != 0; });
+    if (bSent && !bStillSent)
+    {
+        m_OwnEndpoints.erase(Bind);
+    }
+    return true;
 }
 
 int CSocketMaster::OpenSocket(const IFDetails_t& Interface, const IPEndpoint_t& Bind)
@@ -173,12 +215,20 @@ void CSocketMaster::ReadSocket(int Socket)
     // go, so that what the handlers relay leaves in one batch as well. The
     // budget is checked before reading: a datagram beyond it stays queued in
     // the system instead of being read and thrown away.
+    if (FindRecord(Socket) == nullptr)
+    {
+        return; // released by a handler earlier in this pass
+    }
     const int Read = ReceiveBatch(Socket, m_Batch.data(), c_MaxReadsPerPass);
     m_Dispatching = Read;
-    for (int Index = 0; Index < Read; ++Index)
+    m_DispatchSocket = Socket;
+    // A handler that releases this socket ends its pass: the rest of the
+    // batch must not reach a socket opened meanwhile under the same number.
+    for (int Index = 0; Index < Read && m_DispatchSocket == Socket; ++Index)
     {
         Dispatch(Socket, m_Batch[Index]);
     }
+    m_DispatchSocket = -1;
     SendForwarded();
     m_Dispatching = 0;
 

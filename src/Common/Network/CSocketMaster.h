@@ -9,8 +9,8 @@
 
 // The portable half of the socket master: socket records, roles, own-endpoint
 // filtering and dispatch. Everything that touches the operating system goes
-// through the primitives below: ten that a platform class implements, and two
-// batch primitives built on them that a platform may implement with fewer
+// through the primitives below: those that a platform class implements, and
+// two batch primitives built on them that a platform may implement with fewer
 // system calls.
 //
 // Diagnostics go to standard output, gated by the verbosity level given at
@@ -29,6 +29,7 @@ public:
     CSocketMaster& operator=(const CSocketMaster&) = delete;
 
     int GetUDPSocket(IFDetails_t Interface, IPEndpoint_t Bind, uint32_t Roles, IRxHandler* pHandler) override;
+    bool ReleaseUDPSocket(int Socket) override;
     void ProcessSockets(int TimeoutSeconds) override;
     bool SendTo(int Socket, Datagram_t& Datagram) override;
     void Forward(int Socket, Datagram_t& Datagram) override;
@@ -63,6 +64,10 @@ protected:
     // Multicast sent through the socket is also delivered on this host.
     virtual bool EnableTxLoopback(int Socket) = 0;
     virtual bool SetReuseAddr(int Socket) = 0;
+    // The socket is about to be read: called once, when it first gets the
+    // receive role, before it joins a group. Until then nothing reads what
+    // arrives at it, so a platform may keep its receive queue small.
+    virtual bool PrepareToReceive(int Socket) = 0;
 
     // Reads up to Count waiting datagrams without blocking into
     // pDatagrams[0] to pDatagrams[n - 1], in arrival order, each as
@@ -84,6 +89,8 @@ private:
         IRxHandler* RxHandler = nullptr; // not owned
         uint32_t Roles = 0;
         int Socket = -1;
+        // Requests not yet given back.
+        unsigned Uses = 0;
     };
 
     SocketRecord_t* FindRecord(int Socket);
@@ -111,6 +118,8 @@ private:
     // How many slots of m_Batch the current pass is handing to handlers; 0
     // outside dispatch.
     int m_Dispatching = 0;
+    // The socket whose batch is being handed out; -1 once a handler released it.
+    int m_DispatchSocket = -1;
     std::vector<Forwarded_t> m_Forwarded;
     std::vector<const Datagram_t*> m_SendList;
 };

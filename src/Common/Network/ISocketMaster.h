@@ -28,12 +28,23 @@ public:
 
     virtual ~ISocketMaster() = default;
 
-    // The socket for (Interface.Address, Bind), opened on first request and
-    // kept open for the life of the socket master; Roles (e_Socket_Tx,
-    // e_Socket_Rx) are added to it, never removed. pHandler (not owned, may be
-    // null) is used only with e_Socket_Rx and replaces an earlier handler.
-    // Returns -1 when the socket cannot be bound.
+    // The socket for (Interface.Address, Bind), opened on first request. Each
+    // request that returns a socket is one use of it, and the socket stays
+    // open until every use is given back with ReleaseUDPSocket (a program
+    // that never gives any back keeps its sockets for the life of the socket
+    // master). Roles (e_Socket_Tx, e_Socket_Rx) are added to it, never
+    // removed while it is open. pHandler (not owned, may be null) is used only
+    // with e_Socket_Rx and replaces an earlier handler. Returns -1 when the
+    // socket cannot be bound.
     virtual int GetUDPSocket(IFDetails_t Interface, IPEndpoint_t Bind, uint32_t Roles, IRxHandler* pHandler) = 0;
+
+    // Gives back one use of Socket. At the last one the socket is closed and
+    // forgotten with its handler and roles, and datagrams from its endpoint
+    // are no longer taken for the program's own; a later request for the
+    // same endpoint opens a new socket. Nothing is read from it any more,
+    // also within the ProcessSockets call running when it is given back.
+    // False for a socket that this socket master does not hold.
+    virtual bool ReleaseUDPSocket(int Socket) = 0;
 
     // Waits up to TimeoutSeconds (0: without limit) for datagrams on the
     // receive sockets and hands them to their handlers, each socket's in the
@@ -63,7 +74,8 @@ public:
     virtual bool SetTxLoopback(int Socket) = 0;
 
     // Detaches pHandler from every socket that delivers to it. The sockets
-    // stay open; what they receive without a handler is read and dropped.
+    // stay open while they have uses; what they receive without a handler is
+    // read and dropped.
     virtual void Deregister(IRxHandler* pHandler) = 0;
 };
 
