@@ -59,6 +59,47 @@ TEST(FakeNVMDeviceTest, KnobsFailCutAndTearExactlyTheCallsNamed)
     }
 }
 
+TEST(FakeNVMDeviceTest, TearKindsLeaveTheTornRangeAsNamed)
+{
+    const std::vector<uint8_t> Old = {9, 9, 9, 9, 9, 9, 9, 9};
+    const std::vector<uint8_t> New = {1, 2, 3, 4};
+    struct Case
+    {
+        CFakeNVMDevice::Tear_T Tear;
+        std::vector<uint8_t> Range; // bytes 2 to 5 after the torn write; empty: scrambled
+    };
+    const std::vector<Case> Cases = {
+        {CFakeNVMDevice::e_Tear_HalfLands, {1, 2, 9, 9}},
+        {CFakeNVMDevice::e_Tear_Erased, {0xFF, 0xFF, 0xFF, 0xFF}},
+        {CFakeNVMDevice::e_Tear_Garbage, {}},
+    };
+    for (const Case& c : Cases)
+    {
+        SCOPED_TRACE(c.Tear);
+        CFakeNVMDevice Device(Old);
+        Device.TearWrite = 1;
+        Device.Tear = c.Tear;
+        EXPECT_EQ(Device.Write(2, New.data(), New.size()), 1u);
+        EXPECT_TRUE(Device.PowerWasCut());
+        EXPECT_FALSE(Device.Calls[0].bLanded);
+        const std::vector<uint8_t> Range(Device.Image.begin() + 2, Device.Image.begin() + 6);
+        if (c.Range.empty())
+        {
+            EXPECT_NE(Range, New);
+            EXPECT_NE(Range, std::vector<uint8_t>(4, 9));
+        }
+        else
+        {
+            EXPECT_EQ(Range, c.Range);
+        }
+        // Outside the range nothing moves, and nothing lands after the cut.
+        EXPECT_EQ(Device.Image[1], 9);
+        EXPECT_EQ(Device.Image[6], 9);
+        EXPECT_EQ(Device.Write(6, New.data(), 2), 1u);
+        EXPECT_EQ(Device.Image[6], 9);
+    }
+}
+
 TEST(FakeNVMDeviceTest, FailedReadMovesNoData)
 {
     CFakeNVMDevice Device(std::vector<uint8_t>{7, 7});
