@@ -75,15 +75,9 @@ int main(int argc, char** argv)
     std::unique_ptr<II2CDrv> pI2c = OpenI2cBus(Log);
     CfgManager Cfg(pI2c.get(), &Options, &s_WriteProtectLine, nullptr, &Log);
 
+    // A non-zero status tells the boot script that nothing was checked.
     if (Options.CheckCfg)
-    {
-        Cfg.CheckNetwork(true);
-        Cfg.CheckConfig(true);
-        // A serial number that the check copied from the Wi-Fi name into the
-        // store must reach the device before the process ends.
-        Cfg.GetDataStore()->Process();
-        std::exit(0);
-    }
+        std::exit(Cfg.CheckAtBoot() ? 0 : 1);
 
     Options.PID = LinuxProcess::ProcessId();
     if (!Options.PIDFile.empty())
