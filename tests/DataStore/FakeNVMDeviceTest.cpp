@@ -1,3 +1,5 @@
+#include "I2CEEPROMDriver.h"
+#include "fakes/FakeEepromBus.h"
 #include "fakes/FakeNVMDevice.h"
 
 #include <gtest/gtest-spi.h>
@@ -118,5 +120,32 @@ TEST(FakeNVMDeviceTest, AccessOutsideTheMemoryFailsTheTest)
     uint8_t Buffer[4];
     EXPECT_NONFATAL_FAILURE(EXPECT_EQ(Device.Read(0xFFFFFFFE, Buffer, 4), 2u), "outside the memory");
     EXPECT_EQ(Device.Image, std::vector<uint8_t>(8, 0xFF));
+}
+// The bus that puts the EEPROM driver's page transfers on a fake memory: each
+// page is one memory call, so a tear hits one page and leaves the others.
+TEST(FakeEepromBusTest, EachPageTransferIsOneMemoryCall)
+{
+    CFakeNVMDevice Memory(64, 0x00);
+    Memory.TearWrite = 2;
+    Memory.Tear = CFakeNVMDevice::e_Tear_Erased;
+    CFakeEepromBus Bus(Memory);
+    CI2CEEPROMDriver Driver(&Bus, 0x50, 64, nullptr);
+    const uint8_t Data[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    EXPECT_EQ(Driver.Write(28, Data, sizeof Data), 1u);
+
+    const std::vector<CFakeNVMDevice::Call_t> Writes = Memory.WriteCalls();
+    ASSERT_EQ(Writes.size(), 2u);
+    EXPECT_EQ(Writes[0].Offset, 28u);
+    EXPECT_EQ(Writes[0].SizeBytes, 4u);
+    EXPECT_EQ(Writes[1].Offset, 32u);
+    EXPECT_EQ(Writes[1].SizeBytes, 6u);
+    uint8_t Back[12] = {};
+    EXPECT_EQ(Driver.Read(27, Back, sizeof Back), 1u);
+    EXPECT_EQ(std::vector<uint8_t>(Back, Back + 12),
+              (std::vector<uint8_t>{0, 1, 2, 3, 4, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0}));
+
+    Memory.FailWrites = {3};
+    EXPECT_EQ(Driver.Write(0, Data, 1), 2u);
+    EXPECT_EQ(Bus.Probe(0x50), II2CDrv::e_I2C_Success);
 }
 } // namespace
