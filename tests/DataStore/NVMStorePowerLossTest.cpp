@@ -1,10 +1,13 @@
+#include "FileNVMDevice.h"
 #include "I2CEEPROMDriver.h"
+#include "NVMDevices/ScratchDirectory.h"
 #include "StoreFixtures.h"
 #include "fakes/FakeEepromBus.h"
 #include "fakes/FakeNVMDevice.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <iostream>
 #include <map>
 #include <set>
@@ -133,22 +136,78 @@ Values_t ReadValues(IDataStore& Store)
     return Values;
 }
 
+// The file device of a unit without the EEPROM, on a real file beside which
+// every store write is decided first by the fake memory: a write the memory
+// takes goes to the file too; the write that cuts power either lands whole
+// (the rename of the new image was done) or not at all, leaving a torn
+// temporary copy beside the file (the cut came before the rename). At the
+// cut, the memory takes the file's content, for the start that follows.
+class CFileMirror : public INVMDevice
+{
+public:
+    CFileMirror(CFakeNVMDevice& Memory, const std::string& Path) : m_Memory(Memory), m_Path(Path), m_pFile()
+    {
+        WriteWholeFile(m_Path, m_Memory.Image);
+        m_pFile.reset(new CFileNVMDevice(m_Path, c_DeviceBytes));
+    }
+
+    uint32_t Write(uint32_t Offset, const void* pData, size_t SizeBytes) override
+    {
+        if (m_Memory.PowerWasCut())
+            return 1;
+        const uint32_t Result = m_Memory.Write(Offset, pData, SizeBytes);
+        if (Result == 1 && (!m_Memory.PowerWasCut() || m_Memory.Calls.back().bLanded))
+            m_pFile->Write(Offset, pData, SizeBytes);
+        if (m_Memory.PowerWasCut())
+        {
+            if (!m_Memory.Calls.back().bLanded)
+                WriteWholeFile(m_Path + ".tmp", std::vector<uint8_t>(c_DeviceBytes / 2, 0xA5));
+            m_Memory.Image = ReadWholeFile(m_Path);
+        }
+        return Result;
+    }
+
+    uint32_t Read(uint32_t Offset, void* pBuffer, size_t SizeBytes) override
+    {
+        return m_pFile->Read(Offset, pBuffer, SizeBytes);
+    }
+
+private:
+    CFakeNVMDevice& m_Memory;
+    std::string m_Path;
+    std::unique_ptr<CFileNVMDevice> m_pFile;
+};
+
 // What the store runs on: the fake memory itself, whose writes are the
-// store's own, or the EEPROM driver, whose page transfers reach the memory
-// one by one, so that power can be cut between the pages of one store write.
+// store's own; the EEPROM driver, whose page transfers reach the memory one
+// by one, so that power can be cut between the pages of one store write; or
+// the file device, cut inside its replace of the file.
 enum Medium_T
 {
     e_Medium_Memory,
-    e_Medium_EEPROMDriver
+    e_Medium_EEPROMDriver,
+    e_Medium_File
 };
+
+// tmpfs where there is one: a sweep stores the file some ten thousand times.
+CScratchDirectory& FileScratch()
+{
+    static CScratchDirectory Scratch(std::filesystem::is_directory("/dev/shm")
+                                         ? std::filesystem::path("/dev/shm")
+                                         : std::filesystem::temp_directory_path());
+    return Scratch;
+}
 
 class CMedium
 {
 public:
-    CMedium(CFakeNVMDevice& Memory, Medium_T Medium)
-        : m_Bus(Memory), m_Driver(&m_Bus, 0x50, c_DeviceBytes, nullptr),
-          m_pDevice(Medium == e_Medium_Memory ? static_cast<INVMDevice*>(&Memory) : &m_Driver)
+    CMedium(CFakeNVMDevice& Memory, Medium_T Medium) : m_Bus(Memory), m_Driver(&m_Bus, 0x50, c_DeviceBytes, nullptr)
     {
+        if (Medium == e_Medium_File)
+            m_pMirror.reset(new CFileMirror(Memory, FileScratch() / "VexT6NVM.bin"));
+        m_pDevice = Medium == e_Medium_Memory        ? static_cast<INVMDevice*>(&Memory)
+                    : Medium == e_Medium_EEPROMDriver ? static_cast<INVMDevice*>(&m_Driver)
+                                                      : m_pMirror.get();
     }
 
     INVMDevice& Device() { return *m_pDevice; }
@@ -156,6 +215,7 @@ public:
 private:
     CFakeEepromBus m_Bus;
     CI2CEEPROMDriver m_Driver;
+    std::unique_ptr<CFileMirror> m_pMirror;
     INVMDevice* m_pDevice;
 };
 
@@ -378,6 +438,20 @@ TEST(NVMStorePowerLossTest, EveryCutBetweenTheEepromDriversPagesLeavesAValidCopy
     Scenario.Medium = e_Medium_EEPROMDriver;
     Scenario.RepairCuts = {};
     EXPECT_GT(SweepScenario(Scenario), 1000u);
+}
+
+// The same life on the file device: power goes inside its replace of the
+// file, before or after the new image is renamed into place.
+TEST(NVMStorePowerLossTest, EveryCutInsideTheFileDevicesReplaceLeavesAValidCopy)
+{
+    Scenario_t Scenario;
+    Scenario.Start = std::vector<uint8_t>(c_DeviceBytes, 0xFF);
+    Scenario.First = DefaultsOnBlank();
+    Scenario.bBlank = true;
+    Scenario.Medium = e_Medium_File;
+    Scenario.Cuts = {e_Cut_After, e_Cut_Garbage};
+    Scenario.RepairCuts = {e_Cut_After, e_Cut_Garbage};
+    EXPECT_GT(SweepScenario(Scenario), 500u);
 }
 
 // The main copy was left damaged by an earlier cut and the device refused

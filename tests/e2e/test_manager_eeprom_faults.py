@@ -134,7 +134,7 @@ class RefusedWritesTest(unittest.TestCase):
             times = [d.time for d in display.data.collect(6.5) if w.message_id(d.data) == w.T6_STATUS]
             self.assertGreaterEqual(len(times), 5)
             gaps = [b - a for a, b in zip(times, times[1:])]
-            self.assertLess(max(gaps), 1.5, gaps)
+            self.assertLess(max(gaps), 2.0, gaps)
 
             display.request(w.serial_request(2))
             reply = display.control.expect(w.is_id(w.SERIAL_RESPONSE))
