@@ -26,7 +26,7 @@ const char* const CfgManager::c_NVMFileName = "/etc/VexT6NVM.bin";
 
 CfgManager::CfgManager(II2CDrv* pI2cDrv, Options_t* pOptions,
                        CI2CEEPROMDriver::IWriteProtectInterface* pWriteProtect, IShell* pShell, ISystemLog* pLog,
-                       const std::string& NVMFileName)
+                       const std::string& NVMFileName, CPacedNVMDevice::IClock* pClock)
     : m_pDataStore(nullptr),
       m_pFileNVMDevice(nullptr),
       m_pEEPROMDriver(nullptr),
@@ -36,6 +36,7 @@ CfgManager::CfgManager(II2CDrv* pI2cDrv, Options_t* pOptions,
       m_bOwnsDataStore(true),
       m_pWriteProtect(pWriteProtect),
       m_NVMFileName(NVMFileName),
+      m_pClock(pClock),
       m_pOwnShell(pShell ? nullptr : new CLinuxShell),
       m_pShell(pShell ? pShell : m_pOwnShell.get()),
       m_pOwnLog(pLog ? nullptr : new CLinuxSystemLog),
@@ -54,6 +55,7 @@ CfgManager::CfgManager(DataStore::IDataStore* pDataStore, Options_t* pOptions, I
       m_pOptions(pOptions),
       m_bOwnsDataStore(false),
       m_pWriteProtect(nullptr),
+      m_pClock(nullptr),
       m_pOwnShell(pShell ? nullptr : new CLinuxShell),
       m_pShell(pShell ? pShell : m_pOwnShell.get()),
       m_pOwnLog(pLog ? nullptr : new CLinuxSystemLog),
@@ -274,6 +276,22 @@ void CfgManager::CheckConfig(bool NoRestart)
         m_pLog->Log(ISystemLog::e_Log_Debug, "CheckConfig - Go To Fallback.");
         Reconfigure(m_pOptions->FailsafeSSID, m_pOptions->FailsafeKey, NoRestart);
     }
+}
+
+bool CfgManager::CheckAtBoot()
+{
+    if (!HoldsUnitData())
+    {
+        m_pLog->Log(ISystemLog::e_Log_Error, "CheckCfg not run: the data store is a blank stand-in, not the unit's "
+                                             "data (its device cannot be read); network and Wi-Fi left as they are.");
+        return false;
+    }
+    CheckNetwork(true);
+    CheckConfig(true);
+    // A serial number that the check copied from the Wi-Fi name into the
+    // store must reach the device before the process ends.
+    m_pDataStore->Process();
+    return true;
 }
 
 void CfgManager::CheckNetwork(bool NoRestart)

@@ -7,6 +7,7 @@
 #include "IShell.h"
 #include "ISystemLog.h"
 #include "Options.h"
+#include "PacedNVMDevice.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -52,10 +53,13 @@ public:
     //     CLinuxSystemLog.
     //   NVMFileName: the file that holds the device image on a unit without
     //     the EEPROM.
+    //   pClock: paces the store's retries of writes that its device refuses,
+    //     borrowed; null: the process's steady clock.
     // Every borrowed object must outlive this one.
     CfgManager(II2CDrv* pI2cDrv, Options_t* pOptions,
                CI2CEEPROMDriver::IWriteProtectInterface* pWriteProtect = nullptr, IShell* pShell = nullptr,
-               ISystemLog* pLog = nullptr, const std::string& NVMFileName = c_NVMFileName);
+               ISystemLog* pLog = nullptr, const std::string& NVMFileName = c_NVMFileName,
+               CPacedNVMDevice::IClock* pClock = nullptr);
 
     // A configuration manager on a ready store (borrowed, required): no
     // bootstrap, no device touched. For tests, and for fakes that derive from
@@ -74,6 +78,9 @@ public:
 
     // The data store; never null. Not owned by the caller.
     virtual DataStore::IDataStore* GetDataStore();
+    // False when the store is a blank stand-in in memory because its device
+    // could not be read: it then holds nothing of the unit's own.
+    bool HoldsUnitData() const;
     // The shell every command of the manager goes through; never null.
     virtual IShell* GetShell();
     // The system log of the manager; never null.
@@ -85,6 +92,13 @@ public:
     // store instead (not flushed). NoRestart: change only the uci
     // configuration, restart nothing.
     virtual void CheckConfig(bool NoRestart);
+
+    // The one-shot check at boot: CheckNetwork(true), CheckConfig(true), and
+    // the store written out. Refused, with a line at error priority and
+    // nothing run, when the store does not hold the unit's data: its blank
+    // values would switch a static LAN to DHCP and name the Wi-Fi wrongly.
+    // True when the checks ran.
+    bool CheckAtBoot();
 
     // Makes the LAN protocol, address and netmask agree with the stored LAN
     // settings (address 0.0.0.0 or 255.255.255.255 means DHCP). NoRestart: no
@@ -133,6 +147,7 @@ private:
     void _InitDataStore();
     void _CarryOverFileToEEPROM();
     DataStore::IDataStore* _CreateStore(CGuardedNVMDevice& Guard);
+    void _CreateMainStore();
     void _DeleteFile();
     std::string _ReadSerial(uint32_t ObjectId);
     std::string _WirelessKey(const char* Field) const;
@@ -149,9 +164,12 @@ private:
     bool m_bOwnsDataStore;
     CI2CEEPROMDriver::IWriteProtectInterface* m_pWriteProtect;
     std::string m_NVMFileName;
+    CPacedNVMDevice::IClock* m_pClock;
     // The store's device row points here: it stands between the store and
     // m_pNVMDevice so that a device that cannot be read is noticed.
     std::unique_ptr<CGuardedNVMDevice> m_pGuardedDevice;
+    // Below the guard: keeps the retries of refused writes to a bounded pace.
+    std::unique_ptr<CPacedNVMDevice> m_pPacedDevice;
     // The blank stand-in used when the chosen device cannot be read.
     std::unique_ptr<CMemoryNVMDevice> m_pMemoryNVMDevice;
     std::unique_ptr<IShell> m_pOwnShell;

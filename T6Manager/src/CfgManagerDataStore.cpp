@@ -11,6 +11,8 @@
 #include "ShellQuote.h"
 #include "VexAssert.h"
 
+#include <cstdio>
+#include <string>
 #include <vector>
 
 namespace
@@ -67,12 +69,28 @@ void CfgManager::_CarryOverFileToEEPROM()
         return;
     }
 
+    // A file holds a value of the unit only where somebody wrote one. Where
+    // it holds what a newly formatted store holds, the file may well be the
+    // blank one that a start without the EEPROM (a bus that did not open, a
+    // probe that went unanswered) made for itself, and carrying that over
+    // would replace serial numbers and MAC addresses from the factory.
+    std::string Left;
     for (const uint32_t ObjectId : c_CarryOverObjects)
     {
         std::vector<uint8_t> Buffer(pFileStore->GetObjectSize(ObjectId), 0);
-        if (pFileStore->Read(ObjectId, Buffer.data(), Buffer.size(), 0) == DataStore::e_Result_Success)
-            pEEPROMStore->Write(ObjectId, Buffer.data(), Buffer.size(), 0);
+        if (pFileStore->Read(ObjectId, Buffer.data(), Buffer.size(), 0) != DataStore::e_Result_Success)
+            continue;
+        if (IsBlankValue(ObjectId, Buffer.data(), Buffer.size()))
+        {
+            char Id[12];
+            std::snprintf(Id, sizeof Id, " 0x%08x", static_cast<unsigned>(ObjectId));
+            Left += Id;
+            continue;
+        }
+        pEEPROMStore->Write(ObjectId, Buffer.data(), Buffer.size(), 0);
     }
+    if (!Left.empty())
+        m_pLog->Log(ISystemLog::e_Log_Info, "Blank in the file, kept as the EEPROM holds them:%s", Left.c_str());
     pEEPROMStore->Process();
     pFileStore.reset();
     pEEPROMStore->Process();
@@ -136,8 +154,7 @@ void CfgManager::_InitDataStore()
         m_pNVMDevice = m_pFileNVMDevice;
     }
 
-    m_pGuardedDevice.reset(new CGuardedNVMDevice(m_pNVMDevice));
-    m_pDataStore = _CreateStore(*m_pGuardedDevice);
+    _CreateMainStore();
     if (m_pDataStore == nullptr)
     {
         // Keep announcing and answering, so that a service tool can still
@@ -147,10 +164,25 @@ void CfgManager::_InitDataStore()
                     m_pNVMDevice == m_pEEPROMDriver ? "EEPROM" : "NVM file");
         m_pMemoryNVMDevice.reset(new CMemoryNVMDevice(c_NVMDeviceSizeBytes));
         m_pNVMDevice = m_pMemoryNVMDevice.get();
-        m_pGuardedDevice.reset(new CGuardedNVMDevice(m_pNVMDevice));
-        m_pDataStore = _CreateStore(*m_pGuardedDevice);
+        _CreateMainStore();
         VEX_ASSERT(m_pDataStore, c_Source);
     }
 
     m_pLog->Log(ISystemLog::e_Log_Debug, "_InitDataStore() Done");
+}
+
+void CfgManager::_CreateMainStore()
+{
+    const char* const Name = m_pNVMDevice == m_pEEPROMDriver       ? "EEPROM"
+                             : m_pNVMDevice == m_pFileNVMDevice ? "NVM file"
+                                                                : "data store in memory";
+    m_pGuardedDevice.reset();
+    m_pPacedDevice.reset(new CPacedNVMDevice(m_pNVMDevice, Name, m_pLog, m_pClock));
+    m_pGuardedDevice.reset(new CGuardedNVMDevice(m_pPacedDevice.get()));
+    m_pDataStore = _CreateStore(*m_pGuardedDevice);
+}
+
+bool CfgManager::HoldsUnitData() const
+{
+    return m_pMemoryNVMDevice == nullptr || m_pNVMDevice != m_pMemoryNVMDevice.get();
 }

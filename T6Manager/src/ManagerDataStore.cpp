@@ -1,5 +1,8 @@
 #include "ManagerDataStore.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace ManagerDataStore
 {
 namespace
@@ -73,6 +76,14 @@ const uint32_t c_CarryOverObjects[c_CarryOverCount] = {
     0x28000010,        c_Object_PSUSerial, c_Object_MACType1,
     c_Object_MACType2, 0x20000001,        0x20000002,
 };
+
+bool IsBlankValue(uint32_t ObjectId, const uint8_t* pData, size_t SizeBytes)
+{
+    for (const DataStore::Default_T& Default : c_Defaults)
+        if (Default.ObjectID == ObjectId && Default.Index == 0)
+            return Default.SizeBytes == SizeBytes && std::memcmp(Default.pData, pData, SizeBytes) == 0;
+    return std::all_of(pData, pData + SizeBytes, [](uint8_t Byte) { return Byte == 0xFF; });
+}
 
 DataStore::ConstPointer_T ObjectTable()
 {

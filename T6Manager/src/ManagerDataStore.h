@@ -57,6 +57,11 @@ extern const DataStore::Default_T c_Defaults[c_DefaultCount];
 constexpr size_t c_CarryOverCount = 9;
 extern const uint32_t c_CarryOverObjects[c_CarryOverCount];
 
+// True when Size bytes at pData are what a newly formatted store holds for
+// the object: its default, or erased bytes (0xFF) for an object without one.
+// Such a value tells nothing about the unit.
+bool IsBlankValue(uint32_t ObjectId, const uint8_t* pData, size_t SizeBytes);
+
 // Views of the two tables for CreateIDataStore.
 DataStore::ConstPointer_T ObjectTable();
 DataStore::ConstPointer_T DefaultsTable();

@@ -59,14 +59,10 @@ int main(int argc, char** argv)
     };
     Steps.CheckConfiguration = [&]() -> int
     {
-        pCfg->CheckNetwork(true);
-        pCfg->CheckConfig(true);
-        // A serial number that the check copied from the Wi-Fi name into the
-        // store must reach the device before the process ends.
-        pCfg->GetDataStore()->Process();
         // Ended here rather than by returning: no destructor gets to store the
-        // devices again once the check has left them as they should be.
-        std::exit(0);
+        // devices again once the check has left them as they should be. A
+        // non-zero status tells the boot script that nothing was checked.
+        std::exit(pCfg->CheckAtBoot() ? 0 : 1);
     };
     Steps.Run = [&](Options_t& Running, const IFDetails_t& Wired) -> int
     {

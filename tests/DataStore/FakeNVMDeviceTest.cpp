@@ -1,3 +1,5 @@
+#include "I2CEEPROMDriver.h"
+#include "fakes/FakeEepromBus.h"
 #include "fakes/FakeNVMDevice.h"
 
 #include <gtest/gtest-spi.h>
@@ -59,6 +61,47 @@ TEST(FakeNVMDeviceTest, KnobsFailCutAndTearExactlyTheCallsNamed)
     }
 }
 
+TEST(FakeNVMDeviceTest, TearKindsLeaveTheTornRangeAsNamed)
+{
+    const std::vector<uint8_t> Old = {9, 9, 9, 9, 9, 9, 9, 9};
+    const std::vector<uint8_t> New = {1, 2, 3, 4};
+    struct Case
+    {
+        CFakeNVMDevice::Tear_T Tear;
+        std::vector<uint8_t> Range; // bytes 2 to 5 after the torn write; empty: scrambled
+    };
+    const std::vector<Case> Cases = {
+        {CFakeNVMDevice::e_Tear_HalfLands, {1, 2, 9, 9}},
+        {CFakeNVMDevice::e_Tear_Erased, {0xFF, 0xFF, 0xFF, 0xFF}},
+        {CFakeNVMDevice::e_Tear_Garbage, {}},
+    };
+    for (const Case& c : Cases)
+    {
+        SCOPED_TRACE(c.Tear);
+        CFakeNVMDevice Device(Old);
+        Device.TearWrite = 1;
+        Device.Tear = c.Tear;
+        EXPECT_EQ(Device.Write(2, New.data(), New.size()), 1u);
+        EXPECT_TRUE(Device.PowerWasCut());
+        EXPECT_FALSE(Device.Calls[0].bLanded);
+        const std::vector<uint8_t> Range(Device.Image.begin() + 2, Device.Image.begin() + 6);
+        if (c.Range.empty())
+        {
+            EXPECT_NE(Range, New);
+            EXPECT_NE(Range, std::vector<uint8_t>(4, 9));
+        }
+        else
+        {
+            EXPECT_EQ(Range, c.Range);
+        }
+        // Outside the range nothing moves, and nothing lands after the cut.
+        EXPECT_EQ(Device.Image[1], 9);
+        EXPECT_EQ(Device.Image[6], 9);
+        EXPECT_EQ(Device.Write(6, New.data(), 2), 1u);
+        EXPECT_EQ(Device.Image[6], 9);
+    }
+}
+
 TEST(FakeNVMDeviceTest, FailedReadMovesNoData)
 {
     CFakeNVMDevice Device(std::vector<uint8_t>{7, 7});
@@ -77,5 +120,32 @@ TEST(FakeNVMDeviceTest, AccessOutsideTheMemoryFailsTheTest)
     uint8_t Buffer[4];
     EXPECT_NONFATAL_FAILURE(EXPECT_EQ(Device.Read(0xFFFFFFFE, Buffer, 4), 2u), "outside the memory");
     EXPECT_EQ(Device.Image, std::vector<uint8_t>(8, 0xFF));
+}
+// The bus that puts the EEPROM driver's page transfers on a fake memory: each
+// page is one memory call, so a tear hits one page and leaves the others.
+TEST(FakeEepromBusTest, EachPageTransferIsOneMemoryCall)
+{
+    CFakeNVMDevice Memory(64, 0x00);
+    Memory.TearWrite = 2;
+    Memory.Tear = CFakeNVMDevice::e_Tear_Erased;
+    CFakeEepromBus Bus(Memory);
+    CI2CEEPROMDriver Driver(&Bus, 0x50, 64, nullptr);
+    const uint8_t Data[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    EXPECT_EQ(Driver.Write(28, Data, sizeof Data), 1u);
+
+    const std::vector<CFakeNVMDevice::Call_t> Writes = Memory.WriteCalls();
+    ASSERT_EQ(Writes.size(), 2u);
+    EXPECT_EQ(Writes[0].Offset, 28u);
+    EXPECT_EQ(Writes[0].SizeBytes, 4u);
+    EXPECT_EQ(Writes[1].Offset, 32u);
+    EXPECT_EQ(Writes[1].SizeBytes, 6u);
+    uint8_t Back[12] = {};
+    EXPECT_EQ(Driver.Read(27, Back, sizeof Back), 1u);
+    EXPECT_EQ(std::vector<uint8_t>(Back, Back + 12),
+              (std::vector<uint8_t>{0, 1, 2, 3, 4, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0}));
+
+    Memory.FailWrites = {3};
+    EXPECT_EQ(Driver.Write(0, Data, 1), 2u);
+    EXPECT_EQ(Bus.Probe(0x50), II2CDrv::e_I2C_Success);
 }
 } // namespace

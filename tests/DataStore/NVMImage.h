@@ -40,6 +40,13 @@ inline std::vector<uint8_t> MakeImage(const std::vector<uint8_t>& Main, const st
     return Image;
 }
 
+inline void ExpectBothCopiesValidAndEqual(const std::vector<uint8_t>& Image)
+{
+    EXPECT_TRUE(CopyIsValid(Image, c_MainOffset));
+    EXPECT_TRUE(CopyIsValid(Image, c_BackupOffset));
+    EXPECT_EQ(CopyAt(Image, c_MainOffset), CopyAt(Image, c_BackupOffset));
+}
+
 // A provider on Device with the manager's figures; its printed lines go to
 // *pOutput when given.
 inline std::unique_ptr<CNVMStore> NewStore(CFakeNVMDevice& Device, std::string* pOutput = nullptr,

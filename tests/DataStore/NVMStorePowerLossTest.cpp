@@ -1,10 +1,16 @@
+#include "FileNVMDevice.h"
+#include "I2CEEPROMDriver.h"
+#include "NVMDevices/ScratchDirectory.h"
 #include "StoreFixtures.h"
+#include "fakes/FakeEepromBus.h"
 #include "fakes/FakeNVMDevice.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <iostream>
 #include <map>
+#include <set>
 
 using namespace StoreFixtures;
 
@@ -130,41 +136,146 @@ Values_t ReadValues(IDataStore& Store)
     return Values;
 }
 
-// Plays the stages on Device; returns the device's write count after the
-// first construction and after each stage.
-std::vector<size_t> RunScenario(CFakeNVMDevice& Device)
+// The file device of a unit without the EEPROM, on a real file beside which
+// every store write is decided first by the fake memory: a write the memory
+// takes goes to the file too; the write that cuts power either lands whole
+// (the rename of the new image was done) or not at all, leaving a torn
+// temporary copy beside the file (the cut came before the rename). At the
+// cut, the memory takes the file's content, for the start that follows.
+class CFileMirror : public INVMDevice
 {
+public:
+    CFileMirror(CFakeNVMDevice& Memory, const std::string& Path) : m_Memory(Memory), m_Path(Path), m_pFile()
+    {
+        WriteWholeFile(m_Path, m_Memory.Image);
+        m_pFile.reset(new CFileNVMDevice(m_Path, c_DeviceBytes));
+    }
+
+    uint32_t Write(uint32_t Offset, const void* pData, size_t SizeBytes) override
+    {
+        if (m_Memory.PowerWasCut())
+            return 1;
+        const uint32_t Result = m_Memory.Write(Offset, pData, SizeBytes);
+        if (Result == 1 && (!m_Memory.PowerWasCut() || m_Memory.Calls.back().bLanded))
+            m_pFile->Write(Offset, pData, SizeBytes);
+        if (m_Memory.PowerWasCut())
+        {
+            if (!m_Memory.Calls.back().bLanded)
+                WriteWholeFile(m_Path + ".tmp", std::vector<uint8_t>(c_DeviceBytes / 2, 0xA5));
+            m_Memory.Image = ReadWholeFile(m_Path);
+        }
+        return Result;
+    }
+
+    uint32_t Read(uint32_t Offset, void* pBuffer, size_t SizeBytes) override
+    {
+        return m_pFile->Read(Offset, pBuffer, SizeBytes);
+    }
+
+private:
+    CFakeNVMDevice& m_Memory;
+    std::string m_Path;
+    std::unique_ptr<CFileNVMDevice> m_pFile;
+};
+
+// What the store runs on: the fake memory itself, whose writes are the
+// store's own; the EEPROM driver, whose page transfers reach the memory one
+// by one, so that power can be cut between the pages of one store write; or
+// the file device, cut inside its replace of the file.
+enum Medium_T
+{
+    e_Medium_Memory,
+    e_Medium_EEPROMDriver,
+    e_Medium_File
+};
+
+// tmpfs where there is one: a sweep stores the file some ten thousand times.
+CScratchDirectory& FileScratch()
+{
+    static CScratchDirectory Scratch(std::filesystem::is_directory("/dev/shm")
+                                         ? std::filesystem::path("/dev/shm")
+                                         : std::filesystem::temp_directory_path());
+    return Scratch;
+}
+
+class CMedium
+{
+public:
+    CMedium(CFakeNVMDevice& Memory, Medium_T Medium) : m_Bus(Memory), m_Driver(&m_Bus, 0x50, c_DeviceBytes, nullptr)
+    {
+        if (Medium == e_Medium_File)
+            m_pMirror.reset(new CFileMirror(Memory, FileScratch() / "VexT6NVM.bin"));
+        m_pDevice = Medium == e_Medium_Memory        ? static_cast<INVMDevice*>(&Memory)
+                    : Medium == e_Medium_EEPROMDriver ? static_cast<INVMDevice*>(&m_Driver)
+                                                      : m_pMirror.get();
+    }
+
+    INVMDevice& Device() { return *m_pDevice; }
+
+private:
+    CFakeEepromBus m_Bus;
+    CI2CEEPROMDriver m_Driver;
+    std::unique_ptr<CFileMirror> m_pMirror;
+    INVMDevice* m_pDevice;
+};
+
+// Plays the stages on Memory; returns its write count after the first
+// construction and after each stage. After each Process the main loop's next
+// pass comes, which retries whatever a refused write left pending (with
+// nothing pending it writes nothing).
+std::vector<size_t> RunScenario(CFakeNVMDevice& Memory, Medium_T Medium)
+{
+    CMedium Stack(Memory, Medium);
     std::vector<size_t> StageEnds;
-    auto Store = MakeStore(Device, c_FirstTable, c_Defaults);
-    StageEnds.push_back(Device.Writes);
+    auto Store = MakeStore(Stack.Device(), c_FirstTable, c_Defaults);
+    Store->Process();
+    StageEnds.push_back(Memory.Writes);
     for (const Stage_t& Stage : c_Stages)
     {
         if (Stage.bRestart)
         {
             Store.reset();
-            Store = MakeStore(Device, *Stage.pTable, c_Defaults, Stage.Version);
+            Store = MakeStore(Stack.Device(), *Stage.pTable, c_Defaults, Stage.Version);
         }
         for (const Write_t& Write : Stage.Writes)
             EXPECT_EQ(Store->Write(Write.ObjectID, Write.Data.data(), Write.Data.size(), Write.Index),
                       e_Result_Success);
         Store->Process();
-        StageEnds.push_back(Device.Writes);
+        Store->Process();
+        StageEnds.push_back(Memory.Writes);
     }
     return StageEnds;
 }
 
-enum CutMode_T
+// How power goes: after a write, or during it, leaving its range as the
+// memory's tear kind says.
+enum Cut_T
 {
-    e_StopAfter,
-    e_TearDuring
+    e_Cut_After,
+    e_Cut_HalfLands,
+    e_Cut_Erased,
+    e_Cut_Garbage
 };
 
-void Arm(CFakeNVMDevice& Device, CutMode_T Mode, size_t Write)
+const std::vector<Cut_T> c_AllCuts = {e_Cut_After, e_Cut_HalfLands, e_Cut_Erased, e_Cut_Garbage};
+
+const char* CutName(Cut_T Cut)
 {
-    if (Mode == e_StopAfter)
-        Device.FreezeAfterWrite = Write;
-    else
-        Device.TearWrite = Write;
+    static const char* const Names[] = {"after", "during (half lands)", "during (erased)", "during (garbage)"};
+    return Names[Cut];
+}
+
+void Arm(CFakeNVMDevice& Memory, Cut_T Cut, size_t Write)
+{
+    if (Cut == e_Cut_After)
+    {
+        Memory.FreezeAfterWrite = Write;
+        return;
+    }
+    Memory.TearWrite = Write;
+    Memory.Tear = Cut == e_Cut_HalfLands ? CFakeNVMDevice::e_Tear_HalfLands
+                  : Cut == e_Cut_Erased  ? CFakeNVMDevice::e_Tear_Erased
+                                         : CFakeNVMDevice::e_Tear_Garbage;
 }
 
 struct Sweep_t
@@ -173,82 +284,117 @@ struct Sweep_t
     uint16_t Version;
     const Values_t* pOld;
     const Values_t* pNew;
-    size_t Points = 0;
-    size_t RepairPoints = 0;
+    // A cut while a blank device is first formatted may leave no valid copy:
+    // the device is then still blank, and the next start formats it again.
+    bool bMayBeBlank;
+    size_t RepairPoints;
 };
 
 // Starts a store on what reached the device and checks the promise: one copy
-// was valid, every protected element reads all-old or all-new, and the store
-// leaves both copies valid and equal. With bCutRepair, power is also cut at
-// every write of that start, and the start after it is checked again.
-void CheckRecovery(const std::vector<uint8_t>& Image, Sweep_t& Sweep, bool bCutRepair)
+// was valid (or the device was still blank), every protected element reads
+// all-old or all-new, and the store leaves both copies valid and equal. With
+// Cuts given, power is also cut at every write of that start, and the start
+// after it is checked again.
+void CheckRecovery(const std::vector<uint8_t>& Image, Sweep_t& Sweep, Medium_T Medium,
+                   const std::vector<Cut_T>& Cuts)
 {
-    ASSERT_TRUE(CopyIsValid(Image, c_MainOffset) || CopyIsValid(Image, c_BackupOffset)) << "no valid copy";
-    CFakeNVMDevice Device(Image);
-    auto Store = MakeStore(Device, *Sweep.pTable, c_Defaults, Sweep.Version);
-    const Values_t Values = ReadValues(*Store);
-    EXPECT_TRUE(Values == *Sweep.pOld || Values == *Sweep.pNew) << "protected objects hold neither old nor new";
-    EXPECT_EQ(Store->GetState(), e_State_Valid);
-    EXPECT_TRUE(CopyIsValid(Device.Image, c_MainOffset));
-    EXPECT_EQ(CopyAt(Device.Image, c_MainOffset), CopyAt(Device.Image, c_BackupOffset));
-    if (!bCutRepair)
-        return;
-    for (size_t Write = 1; Write <= Device.Writes; ++Write)
-        for (CutMode_T Mode : {e_StopAfter, e_TearDuring})
+    if (!Sweep.bMayBeBlank)
+    {
+        ASSERT_TRUE(CopyIsValid(Image, c_MainOffset) || CopyIsValid(Image, c_BackupOffset)) << "no valid copy";
+    }
+    CFakeNVMDevice Memory(Image);
+    {
+        CMedium Stack(Memory, Medium);
+        auto Store = MakeStore(Stack.Device(), *Sweep.pTable, c_Defaults, Sweep.Version);
+        const Values_t Values = ReadValues(*Store);
+        EXPECT_TRUE(Values == *Sweep.pOld || Values == *Sweep.pNew) << "protected objects hold neither old nor new";
+        EXPECT_EQ(Store->GetState(), e_State_Valid);
+    }
+    EXPECT_TRUE(CopyIsValid(Memory.Image, c_MainOffset));
+    EXPECT_EQ(CopyAt(Memory.Image, c_MainOffset), CopyAt(Memory.Image, c_BackupOffset));
+    for (size_t Write = 1; Write <= Memory.Writes; ++Write)
+        for (Cut_T Cut : Cuts)
         {
-            SCOPED_TRACE(testing::Message() << "repair cut " << (Mode == e_StopAfter ? "after" : "during")
-                                            << " write " << Write);
-            CFakeNVMDevice Cut(Image);
-            Arm(Cut, Mode, Write);
-            MakeStore(Cut, *Sweep.pTable, c_Defaults, Sweep.Version);
-            ASSERT_TRUE(Cut.PowerWasCut());
+            SCOPED_TRACE(testing::Message() << "repair cut " << CutName(Cut) << " write " << Write);
+            CFakeNVMDevice CutMemory(Image);
+            Arm(CutMemory, Cut, Write);
+            {
+                CMedium Stack(CutMemory, Medium);
+                MakeStore(Stack.Device(), *Sweep.pTable, c_Defaults, Sweep.Version);
+            }
+            ASSERT_TRUE(CutMemory.PowerWasCut());
             ++Sweep.RepairPoints;
-            CheckRecovery(Cut.Image, Sweep, false);
+            CheckRecovery(CutMemory.Image, Sweep, Medium, {});
         }
 }
 
-// Cuts power at every write of the scenario played from Start, in both
-// modes, and checks each outcome. Returns the number of points tried.
-size_t SweepScenario(const std::vector<uint8_t>& Start, const std::set<size_t>& FailWrites, const Values_t& First)
+struct Scenario_t
 {
-    CFakeNVMDevice Reference(Start);
-    Reference.FailWrites = FailWrites;
-    const std::vector<size_t> StageEnds = RunScenario(Reference);
+    std::vector<uint8_t> Start;
+    Values_t First;             // the protected values the start holds (its defaults when blank)
+    bool bBlank = false;        // Start is a blank device
+    Medium_T Medium = e_Medium_Memory;
+    std::set<size_t> FailWrites; // refused: they report 2 and move nothing
+    size_t FirstCut = 1;         // no cut before this write
+    std::vector<Cut_T> Cuts = c_AllCuts;
+    std::vector<Cut_T> RepairCuts = {e_Cut_After, e_Cut_HalfLands};
+};
+
+// Plays the scenario once without a cut and checks that it ends with the new
+// values on both copies; then cuts power at every write from FirstCut on,
+// in every way of Cuts, and checks each outcome. Returns the number of
+// points tried.
+size_t SweepScenario(const Scenario_t& Scenario, bool bQuiet = false)
+{
+    CFakeNVMDevice Reference(Scenario.Start);
+    Reference.FailWrites = Scenario.FailWrites;
+    const std::vector<size_t> StageEnds = RunScenario(Reference, Scenario.Medium);
     for (size_t s = 1; s < StageEnds.size(); ++s)
         EXPECT_GE(StageEnds[s], StageEnds[s - 1]) << c_Stages[s - 1].Name;
-    const std::vector<Values_t> Expected = ExpectedValues(First);
+    const std::vector<Values_t> Expected = ExpectedValues(Scenario.First);
+    {
+        CFakeNVMDevice Finished(Reference.Image);
+        auto Store = MakeStore(Finished, *c_Stages.back().pTable, c_Defaults, c_Stages.back().Version);
+        EXPECT_TRUE(ReadValues(*Store) == Expected.back()) << "the uncut run does not end with the new values";
+        EXPECT_EQ(Finished.Writes, 0u) << "the uncut run left work for the next start";
+        EXPECT_TRUE(CopyIsValid(Reference.Image, c_MainOffset));
+        EXPECT_EQ(CopyAt(Reference.Image, c_MainOffset), CopyAt(Reference.Image, c_BackupOffset));
+    }
 
     size_t Points = 0;
     size_t RepairPoints = 0;
-    for (size_t Write = 1; Write <= Reference.Writes; ++Write)
+    for (size_t Write = Scenario.FirstCut; Write <= Reference.Writes; ++Write)
     {
-        if (FailWrites.count(Write))
+        if (Scenario.FailWrites.count(Write))
             continue;
         size_t Stage = 0;
         while (StageEnds[Stage] < Write)
             ++Stage;
         const Stage_t* pStage = Stage == 0 ? nullptr : &c_Stages[Stage - 1];
-        Sweep_t Sweep{pStage ? pStage->pTable : &c_FirstTable, pStage ? pStage->Version : uint16_t(1),
-                      &Expected[Stage == 0 ? 0 : Stage - 1], &Expected[Stage]};
-        for (CutMode_T Mode : {e_StopAfter, e_TearDuring})
+        Sweep_t Sweep{pStage ? pStage->pTable : &c_FirstTable,
+                      pStage ? pStage->Version : uint16_t(1),
+                      &Expected[Stage == 0 ? 0 : Stage - 1],
+                      &Expected[Stage],
+                      Scenario.bBlank && Stage == 0,
+                      0};
+        for (Cut_T Cut : Scenario.Cuts)
         {
-            SCOPED_TRACE(testing::Message() << "cut " << (Mode == e_StopAfter ? "after" : "during") << " write "
-                                            << Write << " in stage '" << (pStage ? pStage->Name : "start") << "'");
-            CFakeNVMDevice Device(Start);
-            Device.FailWrites = FailWrites;
-            Arm(Device, Mode, Write);
-            RunScenario(Device);
-            EXPECT_TRUE(Device.PowerWasCut());
-            ++Sweep.Points;
-            CheckRecovery(Device.Image, Sweep, true);
+            SCOPED_TRACE(testing::Message() << "cut " << CutName(Cut) << " write " << Write << " in stage '"
+                                            << (pStage ? pStage->Name : "start") << "'");
+            CFakeNVMDevice Memory(Scenario.Start);
+            Memory.FailWrites = Scenario.FailWrites;
+            Arm(Memory, Cut, Write);
+            RunScenario(Memory, Scenario.Medium);
+            EXPECT_TRUE(Memory.PowerWasCut());
+            ++Points;
+            CheckRecovery(Memory.Image, Sweep, Scenario.Medium, Scenario.RepairCuts);
         }
-        Points += Sweep.Points;
         RepairPoints += Sweep.RepairPoints;
     }
-    std::cout << "power cut at " << Points + RepairPoints << " points: " << Points << " over "
-              << Reference.Writes << " device writes of the changes, " << RepairPoints
-              << " during the start that follows" << std::endl;
-    testing::Test::RecordProperty("InterruptionPoints", static_cast<int>(Points + RepairPoints));
+    if (!bQuiet)
+        std::cout << "power cut at " << Points + RepairPoints << " points: " << Points << " over "
+                  << Reference.Writes << " device writes of the changes, " << RepairPoints
+                  << " during the start that follows" << std::endl;
     return Points + RepairPoints;
 }
 
@@ -262,16 +408,88 @@ std::vector<uint8_t> InitialisedImage()
 
 TEST(NVMStorePowerLossTest, EveryCutLeavesAValidCopyAndOldOrNewValues)
 {
-    const std::vector<uint8_t> Start = InitialisedImage();
-    EXPECT_GT(SweepScenario(Start, {}, DefaultsOnBlank()), 500u);
+    Scenario_t Scenario;
+    Scenario.Start = InitialisedImage();
+    Scenario.First = DefaultsOnBlank();
+    const size_t Points = SweepScenario(Scenario);
+    EXPECT_GT(Points, 1000u);
+    testing::Test::RecordProperty("InterruptionPoints", static_cast<int>(Points));
+}
+
+// The first start on a new part formats it whole; a cut there may leave the
+// part blank, never half-formatted in a way that reads as data.
+TEST(NVMStorePowerLossTest, EveryCutWhileABlankDeviceIsFormattedEndsFormattedOrBlank)
+{
+    Scenario_t Scenario;
+    Scenario.Start = std::vector<uint8_t>(c_DeviceBytes, 0xFF);
+    Scenario.First = DefaultsOnBlank();
+    Scenario.bBlank = true;
+    EXPECT_GT(SweepScenario(Scenario), 1000u);
+}
+
+// The same life through the EEPROM driver: one store write becomes several
+// page transfers, and power goes between any two of them.
+TEST(NVMStorePowerLossTest, EveryCutBetweenTheEepromDriversPagesLeavesAValidCopy)
+{
+    Scenario_t Scenario;
+    Scenario.Start = std::vector<uint8_t>(c_DeviceBytes, 0xFF);
+    Scenario.First = DefaultsOnBlank();
+    Scenario.bBlank = true;
+    Scenario.Medium = e_Medium_EEPROMDriver;
+    Scenario.RepairCuts = {};
+    EXPECT_GT(SweepScenario(Scenario), 1000u);
+}
+
+// The same life on the file device: power goes inside its replace of the
+// file, before or after the new image is renamed into place.
+TEST(NVMStorePowerLossTest, EveryCutInsideTheFileDevicesReplaceLeavesAValidCopy)
+{
+    Scenario_t Scenario;
+    Scenario.Start = std::vector<uint8_t>(c_DeviceBytes, 0xFF);
+    Scenario.First = DefaultsOnBlank();
+    Scenario.bBlank = true;
+    Scenario.Medium = e_Medium_File;
+    Scenario.Cuts = {e_Cut_After, e_Cut_Garbage};
+    Scenario.RepairCuts = {e_Cut_After, e_Cut_Garbage};
+    EXPECT_GT(SweepScenario(Scenario), 500u);
 }
 
 // The main copy was left damaged by an earlier cut and the device refused
 // its repair at the next start: later chunk writes must not rely on it.
 TEST(NVMStorePowerLossTest, EveryCutAfterARefusedRepairLeavesAValidCopy)
 {
-    std::vector<uint8_t> Start = InitialisedImage();
-    Start[c_MainOffset + 4 + 1000] ^= 0x01;
-    EXPECT_GT(SweepScenario(Start, {1}, DefaultsOnBlank()), 500u);
+    Scenario_t Scenario;
+    Scenario.Start = InitialisedImage();
+    Scenario.Start[c_MainOffset + 4 + 1000] ^= 0x01;
+    Scenario.First = DefaultsOnBlank();
+    Scenario.FailWrites = {1};
+    EXPECT_GT(SweepScenario(Scenario), 500u);
+}
+
+// A write refused anywhere (a bus fault, a part that stopped acknowledging
+// for a while) is retried by the next pass; power may go at any later write.
+TEST(NVMStorePowerLossTest, EveryCutAfterARefusedWriteAnywhereLeavesAValidCopy)
+{
+    const std::vector<uint8_t> Blank(c_DeviceBytes, 0xFF);
+    CFakeNVMDevice Reference(Blank);
+    RunScenario(Reference, e_Medium_Memory);
+    size_t Points = 0;
+    for (size_t Refused = 1; Refused <= Reference.Writes; ++Refused)
+    {
+        SCOPED_TRACE(testing::Message() << "write " << Refused << " refused");
+        Scenario_t Scenario;
+        Scenario.Start = Blank;
+        Scenario.First = DefaultsOnBlank();
+        Scenario.bBlank = true;
+        Scenario.FailWrites = {Refused};
+        Scenario.FirstCut = Refused + 1;
+        Scenario.Cuts = {e_Cut_After, e_Cut_Garbage};
+        Scenario.RepairCuts = {};
+        Points += SweepScenario(Scenario, true);
+        if (HasFatalFailure() || HasNonfatalFailure())
+            break;
+    }
+    std::cout << "power cut at " << Points << " points after a refused write" << std::endl;
+    EXPECT_GT(Points, 1000u);
 }
 } // namespace

@@ -45,8 +45,9 @@ TEST(NVMStoreRepairTest, LoadingPicksTheValidCopyAndRepairsTheOther)
         // both copies are written whole first.
         {"main damaged and its repair refused", Damaged(NewCopy), OldCopy, {1}, e_State_Valid, c_Old,
          {{256, 3968}}, {{256, 3968}, {4224, 3968}}},
-        {"backup damaged and its repair refused", OldCopy, Damaged(NewCopy), {1}, e_State_Dead, c_Old,
-         {{4224, 3968}}, {}},
+        // The part still serves what it holds; the repair waits for the next pass.
+        {"backup damaged and its repair refused", OldCopy, Damaged(NewCopy), {1}, e_State_Valid, c_Old,
+         {{4224, 3968}}, {{4224, 3968}}},
     };
     const DataObject_T Object = {0x20000001, 2, 1, {e_Storage_Protected, c_Device, 0}};
     for (const Case& c : Cases)
@@ -66,9 +67,6 @@ TEST(NVMStoreRepairTest, LoadingPicksTheValidCopyAndRepairsTheOther)
         EXPECT_EQ(Output.find("CNVMStore::_InitialiseCache() m_MainStoreState = e_State_Invalid\n") !=
                       std::string::npos,
                   c.State == e_State_Invalid);
-        if (c.State == e_State_Dead)
-            continue;
-
         std::vector<uint8_t> Data(2);
         EXPECT_EQ(Store->Read(Object, Data.data(), Data.size(), 0), e_Result_Success);
         EXPECT_EQ(Data, c.Data);
@@ -84,5 +82,49 @@ TEST(NVMStoreRepairTest, LoadingPicksTheValidCopyAndRepairsTheOther)
             EXPECT_EQ(CopyAt(Device.Image, c_MainOffset), MakeCopy(1, c_TableCRC, c.Data));
         }
     }
+}
+// A part that stopped taking writes, its backup copy damaged: the store
+// still serves the main copy, keeps every change in memory behind the pending
+// repair, never touches the main copy meanwhile, and catches up once writes
+// land again.
+TEST(NVMStoreRepairTest, RefusedBackupRepairKeepsServingAndWritesNothingOverTheMainCopy)
+{
+    const std::vector<uint8_t> Main = MakeCopy(1, c_TableCRC, c_Old);
+    CFakeNVMDevice Device(MakeImage(Main, Damaged(Main)));
+    Device.Image[0x20] = '7';
+    Device.RefuseWrites = true;
+    auto Store = NewStore(Device);
+    ASSERT_EQ(Store->GetState(), e_State_Valid);
+
+    const DataObject_T Protected = {0x20000001, 2, 1, {e_Storage_Protected, c_Device, 0}};
+    const DataObject_T Unprotected = {0x28000009, 1, 1, {e_Storage_Unprotected, c_Device, 0x20}};
+    std::vector<uint8_t> Data(2);
+    EXPECT_EQ(Store->Read(Protected, Data.data(), Data.size(), 0), e_Result_Success);
+    EXPECT_EQ(Data, c_Old);
+    uint8_t Byte = 0;
+    EXPECT_EQ(Store->Read(Unprotected, &Byte, 1, 0), e_Result_Success);
+    EXPECT_EQ(Byte, '7');
+
+    EXPECT_EQ(Store->Write(Protected, c_New.data(), 2, 0, nullptr), e_Result_Success);
+    const uint8_t Eight = '8';
+    EXPECT_EQ(Store->Write(Unprotected, &Eight, 1, 0, nullptr), e_Result_Success);
+    for (int Pass = 0; Pass < 3; ++Pass)
+    {
+        const size_t Before = Device.Calls.size();
+        EXPECT_EQ(Store->Process(), e_Result_Success);
+        EXPECT_EQ(WritesSince(Device, Before), (std::vector<Write_t>{{4224, 3968}}));
+    }
+    EXPECT_EQ(Store->Read(Protected, Data.data(), Data.size(), 0), e_Result_Success);
+    EXPECT_EQ(Data, c_New);
+    EXPECT_EQ(CopyAt(Device.Image, c_MainOffset), Main);
+
+    Device.RefuseWrites = false;
+    Store->Process();
+    ExpectBothCopiesValidAndEqual(Device.Image);
+    EXPECT_EQ(CopyAt(Device.Image, c_MainOffset), MakeCopy(1, c_TableCRC, c_New));
+    EXPECT_EQ(Device.Image[0x20], '8');
+    const size_t Caught = Device.Calls.size();
+    Store->Process();
+    EXPECT_EQ(WritesSince(Device, Caught), std::vector<Write_t>());
 }
 } // namespace

@@ -20,13 +20,6 @@ std::vector<uint8_t> StartImage()
     return MakeImage(Copy, Copy);
 }
 
-void ExpectBothCopiesValidAndEqual(const std::vector<uint8_t>& Image)
-{
-    EXPECT_TRUE(CopyIsValid(Image, c_MainOffset));
-    EXPECT_TRUE(CopyIsValid(Image, c_BackupOffset));
-    EXPECT_EQ(CopyAt(Image, c_MainOffset), CopyAt(Image, c_BackupOffset));
-}
-
 TEST(NVMStoreTest, ChangeWritesItsChunksThenTheCrcMainCopyFirst)
 {
     struct Change_t

@@ -44,6 +44,7 @@ protected:
         ::setenv("I2C_STANDIN_WP", Level.c_str(), 1);
         ::setenv("I2C_STANDIN_LOG", LogFile.c_str(), 1);
         ::unsetenv("I2C_STANDIN_FUNCS");
+        ::unsetenv("I2C_STANDIN_EEPROM_FAIL");
     }
 
     CScratchDirectory Dir;
@@ -104,6 +105,36 @@ TEST_F(LinuxI2cStandInTest, EepromRoundTripThroughDriverLowersLineAroundEachPage
     EXPECT_EQ(0u, Log[1].find("write 50: 00 20 0d 0e")) << Log[1];
     EXPECT_EQ("writeread 50: 00 14 -> 32", Log[2]);
     EXPECT_EQ("writeread 50: 00 34 -> 8", Log[3]);
+}
+
+// The faults a test can ask of the emulated part: the probe still answers,
+// and only the named kind of data transfer fails.
+TEST_F(LinuxI2cStandInTest, EepromFaultsFailOnlyTheNamedTransfers)
+{
+    struct Case_t
+    {
+        const char* Faults;
+        uint32_t Write;
+        uint32_t Read;
+    };
+    const Case_t Cases[] = {{"", 1, 1}, {"read", 1, 2}, {"write", 2, 1}, {"read write", 2, 2}};
+    std::filesystem::remove(Level);
+    for (const auto& Case : Cases)
+    {
+        SCOPED_TRACE(Case.Faults);
+        ::setenv("I2C_STANDIN_EEPROM_FAIL", Case.Faults, 1);
+        ::unsetenv("I2C_STANDIN_WP");
+        CLinuxI2c I2c(Bus);
+        CI2CEEPROMDriver Driver(&I2c, 0x50, 8192, nullptr);
+        EXPECT_EQ(1u, I2c.Probe(0x50));
+        const uint8_t Data[4] = {1, 2, 3, 4};
+        EXPECT_EQ(Case.Write, Driver.Write(0, Data, sizeof Data));
+        uint8_t Back[4] = {};
+        EXPECT_EQ(Case.Read, Driver.Read(0, Back, sizeof Back));
+        EXPECT_EQ(Case.Write == 1 ? 1 : 0xFF, ReadWholeFile(Eeprom).at(0));
+        std::filesystem::remove(Eeprom);
+    }
+    EXPECT_EQ("write 50: 00 00 01 02 03 04 fail", Lines(LogFile).at(7));
 }
 
 TEST_F(LinuxI2cStandInTest, ProtectedEepromAcknowledgesButKeepsOldData)

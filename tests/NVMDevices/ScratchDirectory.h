@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-// A fresh directory under the temporary directory, removed with everything in
-// it when the object goes.
+// A fresh directory under Parent (the temporary directory unless given),
+// removed with everything in it when the object goes.
 class CScratchDirectory
 {
 public:
-    CScratchDirectory()
+    explicit CScratchDirectory(const std::filesystem::path& Parent = std::filesystem::temp_directory_path())
     {
-        std::string Template = (std::filesystem::temp_directory_path() / "nvmdevice-XXXXXX").string();
+        std::string Template = (Parent / "nvmdevice-XXXXXX").string();
         if (!::mkdtemp(Template.data()))
             throw std::runtime_error("cannot create a scratch directory");
         m_Path = Template;

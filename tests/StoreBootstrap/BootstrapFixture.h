@@ -52,6 +52,15 @@ inline std::vector<uint8_t> ReadObject(DataStore::IDataStore& Store, uint32_t Ob
     return Bytes;
 }
 
+// A clock for the pace of write retries that stands still until the test
+// moves it.
+class CFakePaceClock : public CPacedNVMDevice::IClock
+{
+public:
+    uint32_t GetTimeMs() override { return Now; }
+    uint32_t Now = 0;
+};
+
 // The fake bus, able to refuse every plain write (the EEPROM's page writes)
 // while reads still work.
 class CTestI2CDrv : public CFakeI2CDrv
@@ -70,7 +79,8 @@ public:
 
 // The manager's bootstrap on a fake bus with a blank EEPROM at 0x50, a file
 // in a scratch directory, a recording write-protect line, a shell that plays
-// "rm" of that file and records everything, and a recording log.
+// "rm" of that file, answers from its Outputs and records everything, a recording log, and a clock for
+// the pace of write retries.
 class BootstrapFixture : public ::testing::Test
 {
 protected:
@@ -80,13 +90,14 @@ protected:
         Shell.OnCommand = [this](const std::string& Command) {
             if (Command == "rm " + FileName)
                 std::remove(FileName.c_str());
-            return std::string();
+            const auto Output = Shell.Outputs.find(Command);
+            return Output == Shell.Outputs.end() ? std::string() : Output->second;
         };
     }
 
     std::unique_ptr<CfgManager> Start(II2CDrv* pBus)
     {
-        return std::make_unique<CfgManager>(pBus, &Options, &WriteProtect, &Shell, &Log, FileName);
+        return std::make_unique<CfgManager>(pBus, &Options, &WriteProtect, &Shell, &Log, FileName, &Clock);
     }
 
     bool FileExists() const { return ::access(FileName.c_str(), F_OK) == 0; }
@@ -124,6 +135,7 @@ protected:
     CFakeWriteProtect WriteProtect;
     CFakeShell Shell;
     CFakeSystemLog Log;
+    CFakePaceClock Clock;
 };
 
 #endif

@@ -167,6 +167,7 @@ TEST_F(StoreBootstrapTest, FileIsCarriedOverToTheEepromOnceAndRemoved)
     auto pManager = Start(&I2c);
 
     EXPECT_EQ(std::vector<std::string>({"_InitDataStore() Start", "Building Eeprom Data From File...",
+                                        "Blank in the file, kept as the EEPROM holds them: 0x2800000e",
                                         "Done Building Eeprom Data from file.", "EEPROM Storage Enabled.",
                                         "_InitDataStore() Done"}),
               Log.Texts());
@@ -181,7 +182,7 @@ TEST_F(StoreBootstrapTest, FileIsCarriedOverToTheEepromOnceAndRemoved)
         {0x28000010, Text("10101010")},
         {c_Object_PSUSerial, Text("55667788")},
         {c_Object_MACType1, {0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF}},
-        {c_Object_MACType2, std::vector<uint8_t>(6, 0xFF)},    // erased in the file, carried all the same
+        {c_Object_MACType2, {1, 2, 3, 4, 5, 6}},                // erased in the file: the EEPROM's kept
         {0x20000001, {9}},
         {0x20000002, {8}},
         {c_Object_LanSettings, {192, 0, 2, 10, 255, 255, 255, 0}}, // not carried

@@ -17,10 +17,16 @@
 //   FailWrites / FailReads   these calls fail and move no data
 //   RefuseWrites             every write fails and moves no data
 //   FreezeAfterWrite = k     power is cut after write k: later writes report
-//                            success but change nothing (the program would be
-//                            gone)
-//   TearWrite = k            power is cut during write k: only its first half
-//                            lands, and later writes are lost as above
+//                            success but change nothing (the program would be gone)
+//   TearWrite = k            power is cut during write k, which leaves its
+//                            range as Tear says, and later writes are lost as
+//                            above
+//   Tear                     e_Tear_HalfLands: the first half of the bytes
+//                            land, the rest keep their old values;
+//                            e_Tear_Erased: the whole range reads 0xFF (cut
+//                            between a page's erase and its programming);
+//                            e_Tear_Garbage: the range holds scrambled bytes,
+//                            as a whole neither the old nor the new ones
 //
 // A zero-length access is refused as INVMDevice's rules say. An access
 // outside the memory is a test failure, and refused too.
@@ -34,6 +40,13 @@ public:
         size_t SizeBytes;
         std::vector<uint8_t> Data; // the bytes offered, for writes in range
         bool bLanded;              // a write whose bytes all reached the memory
+    };
+
+    enum Tear_T
+    {
+        e_Tear_HalfLands,
+        e_Tear_Erased,
+        e_Tear_Garbage
     };
 
     explicit CFakeNVMDevice(size_t SizeBytes, uint8_t Fill = 0xFF) : Image(SizeBytes, Fill) {}
@@ -51,15 +64,15 @@ public:
             return e_NVM_Failure;
         if (bPowerCut)
             return e_NVM_Success;
-        size_t Landing = SizeBytes;
         if (Number == TearWrite)
         {
-            Landing = SizeBytes / 2;
+            _Tear(Offset, pBytes, SizeBytes);
             bPowerCut = true;
+            return e_NVM_Success;
         }
-        if (Landing > 0)
-            std::memcpy(&Image[Offset], pBytes, Landing);
-        Calls.back().bLanded = Landing == SizeBytes;
+        if (SizeBytes > 0)
+            std::memcpy(&Image[Offset], pBytes, SizeBytes);
+        Calls.back().bLanded = true;
         if (Number == FreezeAfterWrite)
             bPowerCut = true;
         return e_NVM_Success;
@@ -96,6 +109,7 @@ public:
     bool RefuseWrites = false;
     size_t FreezeAfterWrite = 0;
     size_t TearWrite = 0;
+    Tear_T Tear = e_Tear_HalfLands;
 
 private:
     bool _InRange(uint32_t Offset, size_t SizeBytes)
@@ -106,6 +120,20 @@ private:
             return true;
         ADD_FAILURE() << "device access outside the memory: offset " << Offset << ", " << SizeBytes << " bytes";
         return false;
+    }
+
+    void _Tear(uint32_t Offset, const uint8_t* pBytes, size_t SizeBytes)
+    {
+        for (size_t i = 0; i < SizeBytes; ++i)
+        {
+            uint8_t& Byte = Image[Offset + i];
+            if (Tear == e_Tear_HalfLands)
+                Byte = i < SizeBytes / 2 ? pBytes[i] : Byte;
+            else if (Tear == e_Tear_Erased)
+                Byte = 0xFF;
+            else
+                Byte = static_cast<uint8_t>(~(pBytes[i] ^ Byte) + 37 * i + Writes);
+        }
     }
 
     bool bPowerCut = false;

@@ -156,9 +156,12 @@ void CNVMStore::_InitialiseCache()
         if (bBackupValid && _StagedCopyCRC() == MainCRC)
             return;
         // The main copy is always finished first, so it holds the newer data.
+        // A device that refuses the repair still serves what it holds: the
+        // repair stays pending, and every later change waits behind it, so
+        // the main copy is not touched while it is the only valid one.
         _BuildImage();
         if (m_pDevice->Write(m_BackupCopyOffset, pStaging, H) != INVMDevice::e_NVM_Success)
-            m_bDeviceFailed = true;
+            m_BackgroundStep = e_Step_WriteFullBackup;
     }
     else if (bBackupValid)
     {

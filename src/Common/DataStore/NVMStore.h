@@ -35,7 +35,9 @@ class CNVMStore : public CDataStore::IStoreProvider
 {
 public:
     // Device.pDevice is not owned and must outlive the store. A device read
-    // that fails here leaves the provider e_State_Dead for good.
+    // that fails here leaves the provider e_State_Dead for good. A repair
+    // write that the device refuses here does not: it is retried by every
+    // Process until it lands, and later changes are written after it.
     explicit CNVMStore(NVMDevice_T Device);
     ~CNVMStore() override;
 

@@ -42,6 +42,9 @@ CEmulatedI2cBus::Config_t CEmulatedI2cBus::ConfigFromEnvironment()
     Config.SensorValue = static_cast<uint16_t>(std::strtoul(Sensor.c_str(), nullptr, 0));
     Config.WriteProtectFile = Variable("I2C_STANDIN_WP");
     Config.LogFile = Variable("I2C_STANDIN_LOG");
+    const std::string Faults = " " + Variable("I2C_STANDIN_EEPROM_FAIL") + " ";
+    Config.bEepromReadsFail = Faults.find(" read ") != std::string::npos;
+    Config.bEepromWritesFail = Faults.find(" write ") != std::string::npos;
     const std::string Functions = Variable("I2C_STANDIN_FUNCS");
     if (!Functions.empty())
         Config.Functions = std::strtoul(Functions.c_str(), nullptr, 0);
@@ -140,6 +143,14 @@ long CEmulatedI2cBus::_Write(uint16_t Address, const uint8_t* pData, size_t Size
     m_Pointer = ((static_cast<size_t>(pData[0]) << 8) | pData[1]) % c_EepromBytes;
     if (SizeBytes == 2)
         return 2;
+    if (m_Config.bEepromWritesFail)
+    {
+        // A worn part that takes its address and then no longer
+        // acknowledges the data.
+        LogLine += " fail";
+        Error = EIO;
+        return -1;
+    }
     if (_WriteProtected())
     {
         // A protected part acknowledges the data and ignores it.
@@ -166,6 +177,12 @@ long CEmulatedI2cBus::_Read(uint16_t Address, uint8_t* pBuffer, size_t SizeBytes
     {
         LogLine += " nak";
         Error = ENXIO;
+        return -1;
+    }
+    if (Address == c_EepromAddress && SizeBytes > 0 && m_Config.bEepromReadsFail)
+    {
+        LogLine += " fail";
+        Error = EIO;
         return -1;
     }
     for (size_t i = 0; i < SizeBytes; ++i)
