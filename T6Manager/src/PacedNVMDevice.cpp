@@ -9,8 +9,6 @@
 namespace
 {
 const char* const c_Source = "src/PacedNVMDevice";
-constexpr uint32_t c_Success = 1;
-constexpr uint32_t c_Failure = 2;
 
 class CSteadyClock : public CPacedNVMDevice::IClock
 {
@@ -39,10 +37,10 @@ CPacedNVMDevice::~CPacedNVMDevice() = default;
 uint32_t CPacedNVMDevice::Write(uint32_t Offset, const void* pData, size_t SizeBytes)
 {
     if (m_bFailing && m_pClock->GetTimeMs() - m_FailedAtMs < m_WaitMs)
-        return c_Failure;
+        return e_NVM_Failure;
 
     const uint32_t Result = m_pDevice->Write(Offset, pData, SizeBytes);
-    if (Result == c_Success)
+    if (Result == e_NVM_Success)
     {
         if (m_bFailing)
             m_pLog->Log(ISystemLog::e_Log_Notice, "Writing the %s works again.", m_Name.c_str());
