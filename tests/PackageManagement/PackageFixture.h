@@ -12,9 +12,16 @@ namespace PackageFixture
 {
 inline std::vector<uint8_t> Bytes(size_t Length, uint8_t Seed)
 {
+    // Bounded by the vector itself: with the length alone as the bound, GCC 12
+    // at -O3 loses track of the allocation's size after inlining and reports
+    // a write past it that cannot happen.
     std::vector<uint8_t> Data(Length);
-    for (size_t i = 0; i < Length; ++i)
-        Data[i] = static_cast<uint8_t>(Seed + i * 7);
+    uint8_t Value = Seed;
+    for (uint8_t& Byte : Data)
+    {
+        Byte = Value;
+        Value = static_cast<uint8_t>(Value + 7);
+    }
     return Data;
 }
 
