@@ -12,16 +12,13 @@ namespace PackageFixture
 {
 inline std::vector<uint8_t> Bytes(size_t Length, uint8_t Seed)
 {
-    // Bounded by the vector itself: with the length alone as the bound, GCC 12
-    // at -O3 loses track of the allocation's size after inlining and reports
-    // a write past it that cannot happen.
-    std::vector<uint8_t> Data(Length);
-    uint8_t Value = Seed;
-    for (uint8_t& Byte : Data)
-    {
-        Byte = Value;
-        Value = static_cast<uint8_t>(Value + 7);
-    }
+    // Appended, not written through an index: GCC 12 at -O3 vectorises an
+    // indexed fill of a vector this small and then reports a write past the
+    // allocation on a path that never runs.
+    std::vector<uint8_t> Data;
+    Data.reserve(Length);
+    for (size_t i = 0; i < Length; ++i)
+        Data.push_back(static_cast<uint8_t>(Seed + i * 7));
     return Data;
 }
 
