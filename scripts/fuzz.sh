@@ -29,7 +29,7 @@ for target in "${targets[@]}"; do
     mkdir -p "$corpus" "$crashes"
     echo "=== $target: ${seconds}s ==="
     if ! "$dir/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-            -print_final_stats=1 -artifact_prefix="$crashes/" \
+            -print_final_stats=1 -close_fd_mask=1 -artifact_prefix="$crashes/" \
             "$corpus" "$top/tests/fuzz/corpus/$target" 2>"$dir/$target.log"; then
         tail -n 60 "$dir/$target.log" >&2
         echo "=== $target FAILED: input in $crashes/ ===" >&2
