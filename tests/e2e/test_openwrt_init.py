@@ -48,9 +48,19 @@ def argv_of(pid):
         return [word.decode() for word in f.read().split(b"\0")[:-1]]
 
 
+def runs(pid, program):
+    """Whether pid runs program itself (directly or as a script), not a shell
+    that only bears its name for a moment, such as the init script's shell
+    between starting the supervisor and its exec."""
+    try:
+        return program in [os.path.basename(word) for word in argv_of(pid)[:2]]
+    except (FileNotFoundError, ProcessLookupError):
+        return False
+
+
 def one_pid(sb, program, other_than=None, timeout=15.0):
     def find():
-        pids = [p for p in sb.pids_of(program) if p != other_than]
+        pids = [p for p in sb.pids_of(program) if p != other_than and runs(p, program)]
         return pids[0] if len(pids) == 1 else None
     return wait_until(find, timeout, "one %s" % program)
 
