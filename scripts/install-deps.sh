@@ -8,6 +8,8 @@ packages=(
     libgtest-dev googletest
     catch
     valgrind
+    shellcheck
+    clang libclang-rt-14-dev
     g++-mips-linux-gnu qemu-user-static
     iproute2 iputils-ping wget socat python3 procps time util-linux mount bsdutils
 )

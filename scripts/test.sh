@@ -2,7 +2,7 @@
 # Installs what is missing, then builds and runs every test in three builds:
 # native, AddressSanitizer + UndefinedBehaviorSanitizer, and big-endian MIPS
 # under qemu. Exits non-zero if anything fails.
-#   scripts/test.sh [native] [asan] [mips]    (default: all three)
+#   scripts/test.sh [native] [asan] [mips] [release]    (default: the first three)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 kinds=("$@")
@@ -22,6 +22,7 @@ for kind in "${kinds[@]}"; do
         native) dir=build ;;
         asan)   dir=build-asan ;;
         mips)   dir=build-mips ;;
+        release) dir=build-release ;;
     esac
     echo "=== $kind tests ==="
     if ! ctest --test-dir "$top/$dir" --output-on-failure -j "$jobs"; then

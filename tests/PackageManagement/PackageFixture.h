@@ -13,9 +13,13 @@ namespace PackageFixture
 {
 inline std::vector<uint8_t> Bytes(size_t Length, uint8_t Seed)
 {
-    std::vector<uint8_t> Data(Length);
+    // Appended, not written through an index: GCC 12 at -O3 vectorises an
+    // indexed fill of a vector this small and then reports a write past the
+    // allocation on a path that never runs.
+    std::vector<uint8_t> Data;
+    Data.reserve(Length);
     for (size_t i = 0; i < Length; ++i)
-        Data[i] = static_cast<uint8_t>(Seed + i * 7);
+        Data.push_back(static_cast<uint8_t>(Seed + i * 7));
     return Data;
 }
 

@@ -60,6 +60,13 @@ def bin_dir():
     return os.path.abspath(os.environ.get("VEX_BIN_DIR") or default)
 
 
+def emulator():
+    """The user-mode emulator that runs the programs under test
+    ($VEX_EMULATOR, e.g. qemu-mips-static for the big-endian MIPS build), or
+    None when they run natively."""
+    return os.environ.get("VEX_EMULATOR") or None
+
+
 def real_paths(name):
     """Every real program a sandboxed process could reach under this name."""
     found = set()
@@ -202,6 +209,13 @@ class Sandbox:
                 shutil.copy2(source, self.path("/etc/" + name), follow_symlinks=False)
         shutil.copytree(STAND_INS, self.bin, symlinks=True,
                         ignore=shutil.ignore_patterns("init.d", "__pycache__"))
+        if emulator():
+            # Programs the daemons run by name (Pakunwrap, KBridge from an
+            # init script) go through the emulator too.
+            for name in os.listdir(bin_dir()):
+                with open(os.path.join(self.bin, name), "w") as f:
+                    f.write('#!/bin/sh\nexec %s %s "$@"\n' % (emulator(), os.path.join(bin_dir(), name)))
+                os.chmod(os.path.join(self.bin, name), 0o755)
         for name in INIT_SCRIPTS:
             shutil.copy(os.path.join(STAND_INS, "init.d", "service"), self.path("/etc/init.d/" + name))
         for name, content in (("export", ""), ("gpio20/direction", "in\n"), ("gpio20/value", "0\n")):
@@ -295,8 +309,14 @@ class Sandbox:
         settings = ["%s=%s" % item for item in (env or {}).items()]
         argv = [IP, "netns", "exec", self.module.name,
                 UNSHARE, "--mount", "--propagation", "private",
-                "/bin/sh", ENTER, self.scratch, "env"] + settings + [str(a) for a in cmd]
+                "/bin/sh", ENTER, self.scratch, "env"] + settings + self._emulated([str(a) for a in cmd])
         return argv, launcher_env
+
+    @staticmethod
+    def _emulated(cmd):
+        if emulator() and os.path.dirname(os.path.abspath(cmd[0])) == bin_dir():
+            return [emulator()] + cmd
+        return cmd
 
     def start(self, cmd, env=None, label=None):
         """Starts cmd in the sandbox and returns at once; its output goes to a file."""
@@ -328,12 +348,22 @@ class Sandbox:
         """PIDs of the processes in the module namespace running program (e.g. a
         daemon that detached and so left the process we started)."""
         found = []
+        name = os.path.basename(program)
         for pid in self.module.pids():
             try:
                 with open("/proc/%d/comm" % pid) as f:
-                    if f.read().rstrip("\n") == os.path.basename(program)[:15]:
+                    if f.read().rstrip("\n") == name[:15]:
                         found.append(pid)
-            except FileNotFoundError:
+                        continue
+                if emulator():
+                    # Under the emulator the process is the emulator, named
+                    # after it; the program is its first argument.
+                    with open("/proc/%d/cmdline" % pid, "rb") as f:
+                        argv = f.read().split(b"\0")
+                    if (len(argv) > 1 and os.path.basename(argv[0]) == os.path.basename(emulator()).encode()
+                            and os.path.basename(argv[1]) == name.encode()):
+                        found.append(pid)
+            except (FileNotFoundError, ProcessLookupError):
                 pass
         return found
 

@@ -8,7 +8,7 @@ import subprocess
 import unittest
 
 import t6wire as w
-from sandbox import Sandbox, bin_dir
+from sandbox import Sandbox, bin_dir, emulator
 from t6run import Display, Manager, wait_until
 
 TLA = "05823456"
@@ -22,7 +22,8 @@ def image_with_serial():
 
 
 def pakwrap(output, component, payload_path, strip=False):
-    argv = [os.path.join(bin_dir(), "Pakwrap"), "-o", output, "-c", str(component)]
+    argv = ([emulator()] if emulator() else []) + [os.path.join(bin_dir(), "Pakwrap"), "-o", output,
+                                                   "-c", str(component)]
     argv += ["-s"] if strip else []
     subprocess.run(argv + [payload_path], check=True, capture_output=True)
 
