@@ -7,6 +7,7 @@
 #include "KelvaraDataDecoder.h"
 #include "KelvaraSystemDecoder.h"
 #include "StationMonitor.h"
+#include "fakes/CFakeMonotonicClock.h"
 #include "fakes/CFakeShell.h"
 #include "fakes/CFakeSystemLog.h"
 
@@ -60,7 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t Size)
     Datagram_t Again = MakeDatagram(pData, Size);
     System.ProcessMessage(Again);
 
-    CKelvaraDataDecoder Data(Stations, std::make_unique<CStationMonitor>(Stations, Arp, std::make_unique<CFakeShell>()));
+    static CFakeMonotonicClock Clock;
+    CKelvaraDataDecoder Data(Stations,
+                             std::make_unique<CStationMonitor>(Stations, Arp, std::make_unique<CFakeShell>(), &Clock, 0));
     Datagram_t ToData = MakeDatagram(pData, Size);
     Data.ProcessMessage(ToData);
 

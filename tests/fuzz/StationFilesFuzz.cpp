@@ -2,6 +2,7 @@
 // input is both files' content.
 #include "FuzzInput.h"
 #include "StationMonitor.h"
+#include "fakes/CFakeMonotonicClock.h"
 #include "fakes/CFakeShell.h"
 
 #include <memory>
@@ -12,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t Size)
     static const std::string Path = FuzzInput::ScratchFile("table");
     FuzzInput::WriteFile(Path, pData, Size);
 
-    CStationMonitor Monitor(Path, Path, std::make_unique<CFakeShell>());
+    static CFakeMonotonicClock Clock;
+    CStationMonitor Monitor(Path, Path, std::make_unique<CFakeShell>(), &Clock, 0);
     int Signal = 0;
     Monitor.ReadStationSignal("02:00:00:00:00:02", Signal);
     Monitor.ReadStationSignal("0", Signal);
