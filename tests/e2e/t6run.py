@@ -105,7 +105,9 @@ class Manager:
         self.mark = sb.log.mark()
         self.command_mark = len(sb.commands())
         self.proc = sb.start([manager_program(), "-n"] + list(args), env=env, label=label)
-        entry = sb.log.wait_for("Node ID is 0x", ident="T6Manager", since=self.mark, timeout=15)
+        # A carry-over into an emulated EEPROM formats it page by page: on a
+        # busy machine that alone can take longer than a quarter of a minute.
+        entry = sb.log.wait_for("Node ID is 0x", ident="T6Manager", since=self.mark, timeout=60)
         self.node_id = int(entry.message.rsplit("0x", 1)[1], 16)
         sb.log.wait_for("Starting Skerrylink", ident="T6Manager", since=self.mark, timeout=15)
         wait_until(lambda: "/etc/init.d/Skerrylink start" in self.commands_since_start(), timeout=10,
