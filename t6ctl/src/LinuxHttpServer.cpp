@@ -181,7 +181,7 @@ void CLinuxHttpServer::Answer(int Connection)
         if (Read <= 0 || !SendAll(Connection, Chunk, static_cast<size_t>(Read), m_bStop))
             return;
         Offset += static_cast<uint64_t>(Read);
-        m_BytesSent += static_cast<uint64_t>(Read);
+        m_BytesSent += static_cast<size_t>(Read);
     }
 }
 } // namespace T6Ctl

@@ -4,6 +4,7 @@
 #include "ToolPlatform.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <thread>
@@ -56,7 +57,9 @@ private:
     uint64_t m_FileSize = 0;
     std::string m_UrlPath;
     std::atomic<bool> m_bStop{false};
-    std::atomic<uint64_t> m_BytesSent{0};
+    // size_t: lock-free on a 32-bit target too, and a served file's size
+    // fits it there as well.
+    std::atomic<size_t> m_BytesSent{0};
     std::thread m_Thread;
 };
 } // namespace T6Ctl
