@@ -77,4 +77,11 @@ TEST(ByteOrderTest, SixteenBitValuesKnownBytesBothWays)
         EXPECT_EQ(Row.Value, BigEndian::Read16(Row.Big));
     }
 }
+// The CRC reads its data a 64-bit word at a time; a swapped half would pass
+// every 32-bit check above.
+TEST(ByteOrderTest, SixtyFourBitLittleEndianLoad)
+{
+    const uint8_t Bytes[] = {c_Guard, 0x08, 0x07, 0x06, 0x05, 0x04, 0x03, 0x02, 0x81, c_Guard};
+    EXPECT_EQ(0x8102030405060708u, LittleEndian::Read64(Bytes + 1));
+}
 } // namespace

@@ -8,8 +8,8 @@
 // EEPROM's address bytes most significant byte first. Every reader and writer
 // of those formats converts field by field through these functions, which
 // build and take apart the value byte by byte, so the host's own byte order
-// never matters. Each touches exactly 2 or 4 bytes at p; the caller checks
-// bounds.
+// never matters. Each touches exactly 2, 4 or 8 bytes at p; the caller
+// checks bounds.
 namespace LittleEndian
 {
 inline uint16_t Read16(const uint8_t* p)
@@ -35,6 +35,11 @@ inline void Write32(uint8_t* p, uint32_t Value)
     p[1] = static_cast<uint8_t>(Value >> 8);
     p[2] = static_cast<uint8_t>(Value >> 16);
     p[3] = static_cast<uint8_t>(Value >> 24);
+}
+
+inline uint64_t Read64(const uint8_t* p)
+{
+    return static_cast<uint64_t>(Read32(p)) | (static_cast<uint64_t>(Read32(p + 4)) << 32);
 }
 } // namespace LittleEndian
 

@@ -1,5 +1,7 @@
 #include "Crc16.h"
 
+#include "ByteOrder.h"
+
 #include <array>
 
 namespace
@@ -37,18 +39,11 @@ inline uint64_t Step(uint64_t Register)
     return (Register >> 8) ^ c_SwappedTable[Register & 0xFF];
 }
 
-inline uint64_t LoadLittleEndian64(const uint8_t* p)
-{
-    return static_cast<uint64_t>(p[0]) | static_cast<uint64_t>(p[1]) << 8 | static_cast<uint64_t>(p[2]) << 16 |
-           static_cast<uint64_t>(p[3]) << 24 | static_cast<uint64_t>(p[4]) << 32 | static_cast<uint64_t>(p[5]) << 40 |
-           static_cast<uint64_t>(p[6]) << 48 | static_cast<uint64_t>(p[7]) << 56;
-}
-
 uint64_t Words(uint64_t Register, const uint8_t* Data, size_t Words)
 {
     for (size_t w = 0; w < Words; ++w, Data += 8)
     {
-        Register ^= LoadLittleEndian64(Data);
+        Register ^= LittleEndian::Read64(Data);
         for (int i = 0; i < 8; ++i)
             Register = Step(Register);
     }
@@ -109,7 +104,7 @@ uint32_t Block(uint32_t Crc, const uint8_t* Data)
     {
 #pragma GCC unroll 12
         for (size_t k = 0; k < c_Chains; ++k)
-            Chain[k] ^= LoadLittleEndian64(Data + k * c_Stretch + i);
+            Chain[k] ^= LittleEndian::Read64(Data + k * c_Stretch + i);
 #pragma GCC unroll 8
         for (int Byte = 0; Byte < 8; ++Byte)
 #pragma GCC unroll 12
