@@ -1,6 +1,6 @@
 #include "T6Manager.h"
 
-#include "CfgManager.h"
+#include "ICfgManager.h"
 #include "CLinuxSocketMaster.h"
 #include "IDataStore.h"
 #include "II2CDrv.h"
@@ -42,7 +42,7 @@ uint32_t ScaleSensorValue(uint8_t High, uint8_t Low)
 }
 } // namespace
 
-CT6Manager::CT6Manager(IFDetails_t IFDetails, uint32_t NodeId, Options_t& Options, CfgManager* pCfgMgr,
+CT6Manager::CT6Manager(IFDetails_t IFDetails, uint32_t NodeId, Options_t& Options, ICfgManager* pCfgMgr,
                        II2CDrv* pI2c)
     : m_IFDetails(IFDetails), m_Verbose(Options.Verbose), m_pSocketMaster(nullptr), m_TxSocket(-1),
       m_CtrlSocket(-1), m_NodeId(NodeId), m_Heard(false), m_SensorReading(0xBAD0BAD0), m_pOptions(&Options),
@@ -53,7 +53,7 @@ CT6Manager::CT6Manager(IFDetails_t IFDetails, uint32_t NodeId, Options_t& Option
     _Construct();
 }
 
-CT6Manager::CT6Manager(IFDetails_t IFDetails, uint32_t NodeId, Options_t& Options, CfgManager* pCfgMgr,
+CT6Manager::CT6Manager(IFDetails_t IFDetails, uint32_t NodeId, Options_t& Options, ICfgManager* pCfgMgr,
                        II2CDrv* pI2c, ISocketMaster* pSocketMaster, ITimeOfDayClock* pClock, const std::string& FileRoot)
     : m_IFDetails(IFDetails), m_Verbose(Options.Verbose), m_pSocketMaster(pSocketMaster), m_TxSocket(-1),
       m_CtrlSocket(-1), m_NodeId(NodeId), m_Heard(false), m_SensorReading(0xBAD0BAD0), m_pOptions(&Options),

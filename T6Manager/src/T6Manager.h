@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-class CfgManager;
+class ICfgManager;
 class IKelvaraMessage;
 class II2CDrv;
 class IShell;
@@ -43,14 +43,14 @@ public:
     //   Options, pCfgMgr (required), pI2c: borrowed, must outlive this
     //     object. pI2c may be null on a unit without a usable I2C bus: the
     //     sensor then always reads as failed.
-    CT6Manager(IFDetails_t IFDetails, uint32_t NodeId, Options_t& Options, CfgManager* pCfgMgr, II2CDrv* pI2c);
+    CT6Manager(IFDetails_t IFDetails, uint32_t NodeId, Options_t& Options, ICfgManager* pCfgMgr, II2CDrv* pI2c);
 
     // As above, on a socket master and a clock that the caller lends (both
     // required, must outlive this object); FileRoot is put in front of the
     // paths of the files this object opens itself ("/etc/T6Updating",
     // "/etc/T6Manager.conf"), so that tests can keep them in a scratch
     // directory. Shell command texts always carry the real paths.
-    CT6Manager(IFDetails_t IFDetails, uint32_t NodeId, Options_t& Options, CfgManager* pCfgMgr, II2CDrv* pI2c,
+    CT6Manager(IFDetails_t IFDetails, uint32_t NodeId, Options_t& Options, ICfgManager* pCfgMgr, II2CDrv* pI2c,
                ISocketMaster* pSocketMaster, ITimeOfDayClock* pClock, const std::string& FileRoot);
 
     // Detaches itself from the socket master, then deletes the socket master
@@ -131,7 +131,7 @@ private:
     bool m_Heard;
     uint32_t m_SensorReading;
     Options_t* m_pOptions;
-    CfgManager* m_pCfgMgr;
+    ICfgManager* m_pCfgMgr;
     II2CDrv* m_pI2c;
 
     // Set by the first announcement: that one does not wait for the clock.

@@ -229,7 +229,7 @@ protected:
     CTimelineShell Shell{Timeline};
     CFakeSystemLog Log;
     Options_t Options;
-    CFakeCfgManager Cfg{&Store, &Options, &Shell, &Log};
+    CFakeCfgManager Cfg{&Store, &Shell, &Log};
     CTimelineSocketMaster Sockets{Timeline};
     CSensorBus Sensor;
     II2CDrv* pI2cBus = &Sensor;

@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t Size)
     Options_t Options;
     const char* Args[] = {"T6Manager"};
     VexOptions::ProcessOptions(1, Args, ManagerOptions::OptionTable, ManagerOptions::c_OptionCount, &Options);
-    CFakeCfgManager Cfg(&Store, &Options, &Shell, &Log);
+    CFakeCfgManager Cfg(&Store, &Shell, &Log);
     CRecordingSocketMaster Sockets;
     CFakeI2CDrv Bus;
     CFakeTimeOfDayClock Clock;
