@@ -4,8 +4,6 @@
 #include "ByteOrder.h"
 #include "Crc16.h"
 #include "IDataStore.h"
-#include "LinuxShell.h"
-#include "LinuxSystemLog.h"
 #include "ManagerDataStore.h"
 #include "ManagerStore.h"
 #include "ShellQuote.h"
@@ -26,26 +24,26 @@ CfgManager::CfgManager(II2CDrv* pI2cDrv, Options_t* pOptions,
                        CI2CEEPROMDriver::IWriteProtectInterface* pWriteProtect, IShell* pShell, ISystemLog* pLog,
                        const std::string& NVMFileName, CPacedNVMDevice::IClock* pClock)
     : m_pOptions(pOptions),
-      m_pOwnShell(pShell ? nullptr : new CLinuxShell),
-      m_pShell(pShell ? pShell : m_pOwnShell.get()),
-      m_pOwnLog(pLog ? nullptr : new CLinuxSystemLog),
-      m_pLog(pLog ? pLog : m_pOwnLog.get()),
+      m_pShell(pShell),
+      m_pLog(pLog),
       m_pDataStore(nullptr)
 {
     VEX_ASSERT(m_pOptions, c_Source);
+    VEX_ASSERT(m_pShell, c_Source);
+    VEX_ASSERT(m_pLog, c_Source);
     _InitDataStore(pI2cDrv, pWriteProtect, NVMFileName, pClock);
 }
 
 CfgManager::CfgManager(DataStore::IDataStore* pDataStore, Options_t* pOptions, IShell* pShell, ISystemLog* pLog)
     : m_pOptions(pOptions),
-      m_pOwnShell(pShell ? nullptr : new CLinuxShell),
-      m_pShell(pShell ? pShell : m_pOwnShell.get()),
-      m_pOwnLog(pLog ? nullptr : new CLinuxSystemLog),
-      m_pLog(pLog ? pLog : m_pOwnLog.get()),
+      m_pShell(pShell),
+      m_pLog(pLog),
       m_pDataStore(pDataStore)
 {
     VEX_ASSERT(m_pDataStore, c_Source);
     VEX_ASSERT(m_pOptions, c_Source);
+    VEX_ASSERT(m_pShell, c_Source);
+    VEX_ASSERT(m_pLog, c_Source);
 }
 
 CfgManager::~CfgManager() = default;

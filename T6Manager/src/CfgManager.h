@@ -43,22 +43,18 @@ public:
     //   pOptions: the options record, borrowed, required.
     //   pWriteProtect: the EEPROM's write-protect line, borrowed; null: no
     //     line to drive.
-    //   pShell, pLog: borrowed; null: this object makes its own CLinuxShell or
-    //     CLinuxSystemLog.
+    //   pShell, pLog: borrowed, required.
     //   NVMFileName: the file that holds the device image on a unit without
-    //     the EEPROM.
+    //     the EEPROM (the daemon's is c_NVMFileName).
     //   pClock: paces the store's retries of writes that its device refuses,
-    //     borrowed; null: the process's steady clock.
+    //     borrowed, required.
     // Every borrowed object must outlive this one.
-    CfgManager(II2CDrv* pI2cDrv, Options_t* pOptions,
-               CI2CEEPROMDriver::IWriteProtectInterface* pWriteProtect = nullptr, IShell* pShell = nullptr,
-               ISystemLog* pLog = nullptr, const std::string& NVMFileName = c_NVMFileName,
-               CPacedNVMDevice::IClock* pClock = nullptr);
+    CfgManager(II2CDrv* pI2cDrv, Options_t* pOptions, CI2CEEPROMDriver::IWriteProtectInterface* pWriteProtect,
+               IShell* pShell, ISystemLog* pLog, const std::string& NVMFileName, CPacedNVMDevice::IClock* pClock);
 
     // A configuration manager on a ready store (borrowed, required): no
     // bootstrap, no device touched. For tests. pShell and pLog as above.
-    CfgManager(DataStore::IDataStore* pDataStore, Options_t* pOptions, IShell* pShell = nullptr,
-               ISystemLog* pLog = nullptr);
+    CfgManager(DataStore::IDataStore* pDataStore, Options_t* pOptions, IShell* pShell, ISystemLog* pLog);
 
     // Deletes the store it built without writing pending changes, then the
     // devices; the file device stores its image once more as it goes.
@@ -128,12 +124,9 @@ private:
     bool _Verbose() const { return m_pOptions->Verbose >= 1; }
 
     Options_t* m_pOptions;
-    std::unique_ptr<IShell> m_pOwnShell;
     IShell* m_pShell;
-    std::unique_ptr<ISystemLog> m_pOwnLog;
     ISystemLog* m_pLog;
-    // The store this object built, which borrows the shell and log above;
-    // null on a ready store.
+    // The store this object built; null on a ready store.
     std::unique_ptr<CManagerStore> m_pStore;
     // The store in use: m_pStore's, or the ready one.
     DataStore::IDataStore* m_pDataStore;

@@ -37,7 +37,7 @@ public:
     //   Shell: removes the file; Log: tells which device was chosen and what
     //     failed. Both borrowed.
     //   pClock: paces the store's retries of writes that its device refuses,
-    //     borrowed; null: the process's steady clock.
+    //     borrowed, required.
     // Every borrowed object must outlive this one.
     CManagerStore(II2CDrv* pI2cDrv, CI2CEEPROMDriver::IWriteProtectInterface* pWriteProtect,
                   const std::string& NVMFileName, IShell& Shell, ISystemLog& Log, CPacedNVMDevice::IClock* pClock);
