@@ -3,13 +3,9 @@
 #include "AddressText.h"
 #include "ByteOrder.h"
 #include "Crc16.h"
-#include "FileNVMDevice.h"
-#include "GuardedNVMDevice.h"
 #include "IDataStore.h"
-#include "LinuxShell.h"
-#include "LinuxSystemLog.h"
 #include "ManagerDataStore.h"
-#include "MemoryNVMDevice.h"
+#include "ManagerStore.h"
 #include "ShellQuote.h"
 #include "T6Messages.h"
 #include "VexAssert.h"
@@ -27,47 +23,48 @@ const char* const CfgManager::c_NVMFileName = "/etc/VexT6NVM.bin";
 CfgManager::CfgManager(II2CDrv* pI2cDrv, Options_t* pOptions,
                        CI2CEEPROMDriver::IWriteProtectInterface* pWriteProtect, IShell* pShell, ISystemLog* pLog,
                        const std::string& NVMFileName, CPacedNVMDevice::IClock* pClock)
-    : m_pDataStore(nullptr),
-      m_pFileNVMDevice(nullptr),
-      m_pEEPROMDriver(nullptr),
-      m_pNVMDevice(nullptr),
-      m_pI2cDrv(pI2cDrv),
-      m_pOptions(pOptions),
-      m_bOwnsDataStore(true),
-      m_pWriteProtect(pWriteProtect),
-      m_NVMFileName(NVMFileName),
-      m_pClock(pClock),
-      m_pOwnShell(pShell ? nullptr : new CLinuxShell),
-      m_pShell(pShell ? pShell : m_pOwnShell.get()),
-      m_pOwnLog(pLog ? nullptr : new CLinuxSystemLog),
-      m_pLog(pLog ? pLog : m_pOwnLog.get())
+    : m_pOptions(pOptions),
+      m_pShell(pShell),
+      m_pLog(pLog),
+      m_pDataStore(nullptr)
 {
     VEX_ASSERT(m_pOptions, c_Source);
-    _InitDataStore();
+    VEX_ASSERT(m_pShell, c_Source);
+    VEX_ASSERT(m_pLog, c_Source);
+    _InitDataStore(pI2cDrv, pWriteProtect, NVMFileName, pClock);
 }
 
 CfgManager::CfgManager(DataStore::IDataStore* pDataStore, Options_t* pOptions, IShell* pShell, ISystemLog* pLog)
-    : m_pDataStore(pDataStore),
-      m_pFileNVMDevice(nullptr),
-      m_pEEPROMDriver(nullptr),
-      m_pNVMDevice(nullptr),
-      m_pI2cDrv(nullptr),
-      m_pOptions(pOptions),
-      m_bOwnsDataStore(false),
-      m_pWriteProtect(nullptr),
-      m_pClock(nullptr),
-      m_pOwnShell(pShell ? nullptr : new CLinuxShell),
-      m_pShell(pShell ? pShell : m_pOwnShell.get()),
-      m_pOwnLog(pLog ? nullptr : new CLinuxSystemLog),
-      m_pLog(pLog ? pLog : m_pOwnLog.get())
+    : m_pOptions(pOptions),
+      m_pShell(pShell),
+      m_pLog(pLog),
+      m_pDataStore(pDataStore)
 {
     VEX_ASSERT(m_pDataStore, c_Source);
     VEX_ASSERT(m_pOptions, c_Source);
+    VEX_ASSERT(m_pShell, c_Source);
+    VEX_ASSERT(m_pLog, c_Source);
+}
+
+CfgManager::~CfgManager() = default;
+
+void CfgManager::_InitDataStore(II2CDrv* pI2cDrv, CI2CEEPROMDriver::IWriteProtectInterface* pWriteProtect,
+                                const std::string& NVMFileName, CPacedNVMDevice::IClock* pClock)
+{
+    m_pLog->Log(ISystemLog::e_Log_Debug, "_InitDataStore() Start");
+    m_pStore.reset(new CManagerStore(pI2cDrv, pWriteProtect, NVMFileName, *m_pShell, *m_pLog, pClock));
+    m_pDataStore = m_pStore->GetDataStore();
+    m_pLog->Log(ISystemLog::e_Log_Debug, "_InitDataStore() Done");
 }
 
 DataStore::IDataStore* CfgManager::GetDataStore()
 {
     return m_pDataStore;
+}
+
+bool CfgManager::HoldsUnitData() const
+{
+    return m_pStore == nullptr || m_pStore->HoldsUnitData();
 }
 
 IShell* CfgManager::GetShell()

@@ -2,8 +2,8 @@
 #define T6MANAGER_CFGMANAGER_H
 
 #include "I2CEEPROMDriver.h"
+#include "ICfgManager.h"
 #include "II2CDrv.h"
-#include "INVMDevice.h"
 #include "IShell.h"
 #include "ISystemLog.h"
 #include "Options.h"
@@ -18,12 +18,10 @@ namespace DataStore
 {
 class IDataStore;
 }
-class CFileNVMDevice;
-class CGuardedNVMDevice;
-class CMemoryNVMDevice;
+class CManagerStore;
 
 // The manager's link to the operating system's configuration, and the owner
-// of its data store.
+// of its data store (a CManagerStore).
 //
 // It changes the OpenWrt configuration only through uci and the OpenWrt
 // scripts, run through its shell (GetShell(), which the rest of the manager
@@ -35,63 +33,46 @@ class CMemoryNVMDevice;
 //
 // Every operation blocks: one with restarts takes more than 11 seconds of
 // waits. Single-threaded use only.
-//
-// The operations that the manager object calls are virtual, so that its tests
-// can put a recording fake in this object's place (see the second
-// constructor).
-class CfgManager
+class CfgManager : public ICfgManager
 {
 public:
     // The daemon's configuration manager. Builds the data store before it
-    // returns (see _InitDataStore): afterwards GetDataStore() is never null.
+    // returns (see CManagerStore): afterwards GetDataStore() is never null.
     //   pI2cDrv: the I2C bus, borrowed; null means there is no usable bus, and
     //     the unit runs without the EEPROM.
     //   pOptions: the options record, borrowed, required.
     //   pWriteProtect: the EEPROM's write-protect line, borrowed; null: no
     //     line to drive.
-    //   pShell, pLog: borrowed; null: this object makes its own CLinuxShell or
-    //     CLinuxSystemLog.
+    //   pShell, pLog: borrowed, required.
     //   NVMFileName: the file that holds the device image on a unit without
-    //     the EEPROM.
+    //     the EEPROM (the daemon's is c_NVMFileName).
     //   pClock: paces the store's retries of writes that its device refuses,
-    //     borrowed; null: the process's steady clock.
+    //     borrowed, required.
     // Every borrowed object must outlive this one.
-    CfgManager(II2CDrv* pI2cDrv, Options_t* pOptions,
-               CI2CEEPROMDriver::IWriteProtectInterface* pWriteProtect = nullptr, IShell* pShell = nullptr,
-               ISystemLog* pLog = nullptr, const std::string& NVMFileName = c_NVMFileName,
-               CPacedNVMDevice::IClock* pClock = nullptr);
+    CfgManager(II2CDrv* pI2cDrv, Options_t* pOptions, CI2CEEPROMDriver::IWriteProtectInterface* pWriteProtect,
+               IShell* pShell, ISystemLog* pLog, const std::string& NVMFileName, CPacedNVMDevice::IClock* pClock);
 
     // A configuration manager on a ready store (borrowed, required): no
-    // bootstrap, no device touched. For tests, and for fakes that derive from
-    // this class. pShell and pLog as above.
-    CfgManager(DataStore::IDataStore* pDataStore, Options_t* pOptions, IShell* pShell = nullptr,
-               ISystemLog* pLog = nullptr);
+    // bootstrap, no device touched. For tests. pShell and pLog as above.
+    CfgManager(DataStore::IDataStore* pDataStore, Options_t* pOptions, IShell* pShell, ISystemLog* pLog);
 
     // Deletes the store it built without writing pending changes, then the
     // devices; the file device stores its image once more as it goes.
-    virtual ~CfgManager();
+    ~CfgManager() override;
 
     CfgManager(const CfgManager&) = delete;
     CfgManager& operator=(const CfgManager&) = delete;
 
     static const char* const c_NVMFileName; // "/etc/VexT6NVM.bin"
 
-    // The data store; never null. Not owned by the caller.
-    virtual DataStore::IDataStore* GetDataStore();
+    DataStore::IDataStore* GetDataStore() override;
     // False when the store is a blank stand-in in memory because its device
     // could not be read: it then holds nothing of the unit's own.
     bool HoldsUnitData() const;
-    // The shell every command of the manager goes through; never null.
-    virtual IShell* GetShell();
-    // The system log of the manager; never null.
-    virtual ISystemLog* GetLog();
+    IShell* GetShell() override;
+    ISystemLog* GetLog() override;
 
-    // Makes the Wi-Fi SSID and key agree with the stored serial numbers: the
-    // TLA serial wins over the PSU serial; with neither, the fail-safe
-    // network. An SSID serial of a kind the store lacks is copied into the
-    // store instead (not flushed). NoRestart: change only the uci
-    // configuration, restart nothing.
-    virtual void CheckConfig(bool NoRestart);
+    void CheckConfig(bool NoRestart) override;
 
     // The one-shot check at boot: CheckNetwork(true), CheckConfig(true), and
     // the store written out. Refused, with a line at error priority and
@@ -100,23 +81,14 @@ public:
     // True when the checks ran.
     bool CheckAtBoot();
 
-    // Makes the LAN protocol, address and netmask agree with the stored LAN
-    // settings (address 0.0.0.0 or 255.255.255.255 means DHCP). NoRestart: no
-    // network restart.
-    virtual void CheckNetwork(bool NoRestart);
-
-    // Sets and commits a new SSID and key. Unless NoRestart, the bridge
-    // service is stopped and the Wi-Fi taken down first, and the Wi-Fi
-    // reloaded and the bridge started again after it (11 seconds of waits).
-    virtual void Reconfigure(const std::string& Ssid, const std::string& Key, bool NoRestart);
-
-    // Run the bridge service's init script with "start" or "stop".
-    virtual void StartBridge();
-    virtual void StopBridge();
-
-    // True when each of the Length characters at Text is a decimal digit; the
-    // empty text is valid. Text may be null only when Length is 0.
-    virtual bool IsSerialValid(const char* Text, size_t Length);
+    void CheckNetwork(bool NoRestart) override;
+    void Reconfigure(const std::string& Ssid, const std::string& Key, bool NoRestart) override;
+    void StartBridge() override;
+    // Runs the bridge service's init script with "stop".
+    void StopBridge();
+    // A character that is not a digit is named on standard output when
+    // verbose.
+    bool IsSerialValid(const char* Text, size_t Length) override;
 
     // The current SSID and key of the configured wireless section; empty
     // texts when uci has none.
@@ -144,38 +116,20 @@ public:
     std::string RunCommand(const std::string& Command);
 
 private:
-    void _InitDataStore();
-    void _CarryOverFileToEEPROM();
-    DataStore::IDataStore* _CreateStore(CGuardedNVMDevice& Guard);
-    void _CreateMainStore();
-    void _DeleteFile();
+    void _InitDataStore(II2CDrv* pI2cDrv, CI2CEEPROMDriver::IWriteProtectInterface* pWriteProtect,
+                        const std::string& NVMFileName, CPacedNVMDevice::IClock* pClock);
     std::string _ReadSerial(uint32_t ObjectId);
     std::string _WirelessKey(const char* Field) const;
     void _RunBridgeScript(const char* Action, const char* LogText);
     bool _Verbose() const { return m_pOptions->Verbose >= 1; }
 
-    DataStore::IDataStore* m_pDataStore;
-    CFileNVMDevice* m_pFileNVMDevice;
-    CI2CEEPROMDriver* m_pEEPROMDriver;
-    INVMDevice* m_pNVMDevice;
-    II2CDrv* m_pI2cDrv;
     Options_t* m_pOptions;
-
-    bool m_bOwnsDataStore;
-    CI2CEEPROMDriver::IWriteProtectInterface* m_pWriteProtect;
-    std::string m_NVMFileName;
-    CPacedNVMDevice::IClock* m_pClock;
-    // The store's device row points here: it stands between the store and
-    // m_pNVMDevice so that a device that cannot be read is noticed.
-    std::unique_ptr<CGuardedNVMDevice> m_pGuardedDevice;
-    // Below the guard: keeps the retries of refused writes to a bounded pace.
-    std::unique_ptr<CPacedNVMDevice> m_pPacedDevice;
-    // The blank stand-in used when the chosen device cannot be read.
-    std::unique_ptr<CMemoryNVMDevice> m_pMemoryNVMDevice;
-    std::unique_ptr<IShell> m_pOwnShell;
     IShell* m_pShell;
-    std::unique_ptr<ISystemLog> m_pOwnLog;
     ISystemLog* m_pLog;
+    // The store this object built; null on a ready store.
+    std::unique_ptr<CManagerStore> m_pStore;
+    // The store in use: m_pStore's, or the ready one.
+    DataStore::IDataStore* m_pDataStore;
 };
 
 #endif

@@ -3,33 +3,23 @@
 #include "VexAssert.h"
 
 #include <algorithm>
-#include <chrono>
 #include <utility>
 
 namespace
 {
 const char* const c_Source = "src/PacedNVMDevice";
-
-class CSteadyClock : public CPacedNVMDevice::IClock
-{
-public:
-    uint32_t GetTimeMs() override
-    {
-        const auto Since = std::chrono::steady_clock::now().time_since_epoch();
-        return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(Since).count());
-    }
-};
 } // namespace
 
 constexpr uint32_t CPacedNVMDevice::c_FirstWaitMs;
 constexpr uint32_t CPacedNVMDevice::c_LongestWaitMs;
 
 CPacedNVMDevice::CPacedNVMDevice(INVMDevice* pDevice, std::string Name, ISystemLog* pLog, IClock* pClock)
-    : m_pDevice(pDevice), m_Name(std::move(Name)), m_pLog(pLog), m_pOwnClock(pClock ? nullptr : new CSteadyClock),
-      m_pClock(pClock ? pClock : m_pOwnClock.get()), m_bFailing(false), m_FailedAtMs(0), m_WaitMs(0)
+    : m_pDevice(pDevice), m_Name(std::move(Name)), m_pLog(pLog), m_pClock(pClock), m_bFailing(false),
+      m_FailedAtMs(0), m_WaitMs(0)
 {
     VEX_ASSERT(m_pDevice, c_Source);
     VEX_ASSERT(m_pLog, c_Source);
+    VEX_ASSERT(m_pClock, c_Source);
 }
 
 CPacedNVMDevice::~CPacedNVMDevice() = default;

@@ -5,7 +5,6 @@
 #include "ISystemLog.h"
 
 #include <cstdint>
-#include <memory>
 #include <string>
 
 // Stands between the manager's data store and its device so that a device
@@ -36,10 +35,9 @@ public:
     static constexpr uint32_t c_FirstWaitMs = 1000;
     static constexpr uint32_t c_LongestWaitMs = 64000;
 
-    // pDevice, pLog: not owned, required, must outlive this object. Name: the
-    // device as the log lines call it ("EEPROM"). pClock: not owned; null
-    // gives the process's own steady clock.
-    CPacedNVMDevice(INVMDevice* pDevice, std::string Name, ISystemLog* pLog, IClock* pClock = nullptr);
+    // pDevice, pLog, pClock: not owned, required, must outlive this object.
+    // Name: the device as the log lines call it ("EEPROM").
+    CPacedNVMDevice(INVMDevice* pDevice, std::string Name, ISystemLog* pLog, IClock* pClock);
     ~CPacedNVMDevice() override;
 
     CPacedNVMDevice(const CPacedNVMDevice&) = delete;
@@ -55,7 +53,6 @@ private:
     INVMDevice* m_pDevice;
     std::string m_Name;
     ISystemLog* m_pLog;
-    std::unique_ptr<IClock> m_pOwnClock;
     IClock* m_pClock;
     bool m_bFailing;
     uint32_t m_FailedAtMs;

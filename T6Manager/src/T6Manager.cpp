@@ -1,19 +1,18 @@
 #include "T6Manager.h"
 
-#include "CfgManager.h"
-#include "CLinuxSocketMaster.h"
+#include "ICfgManager.h"
 #include "IDataStore.h"
 #include "II2CDrv.h"
 #include "IShell.h"
 #include "ISystemLog.h"
 #include "KelvaraMessages.h"
-#include "LinuxTimeOfDayClock.h"
 #include "ManagerDataStore.h"
 #include "NodeId.h"
 #include "T6ManagerConstants.h"
 #include "VexAssert.h"
 
 #include <cstring>
+#include <utility>
 
 using namespace T6Constants;
 
@@ -42,39 +41,26 @@ uint32_t ScaleSensorValue(uint8_t High, uint8_t Low)
 }
 } // namespace
 
-CT6Manager::CT6Manager(IFDetails_t IFDetails, uint32_t NodeId, Options_t& Options, CfgManager* pCfgMgr,
-                       II2CDrv* pI2c)
-    : m_IFDetails(IFDetails), m_Verbose(Options.Verbose), m_pSocketMaster(nullptr), m_TxSocket(-1),
-      m_CtrlSocket(-1), m_NodeId(NodeId), m_Heard(false), m_SensorReading(0xBAD0BAD0), m_pOptions(&Options),
-      m_pCfgMgr(pCfgMgr), m_pI2c(pI2c), m_bAnnounced(false), m_pOwnSocketMaster(new CLinuxSocketMaster(m_Verbose)),
-      m_pOwnClock(new CLinuxTimeOfDayClock), m_pClock(m_pOwnClock.get())
-{
-    m_pSocketMaster = m_pOwnSocketMaster.get();
-    _Construct();
-}
-
-CT6Manager::CT6Manager(IFDetails_t IFDetails, uint32_t NodeId, Options_t& Options, CfgManager* pCfgMgr,
-                       II2CDrv* pI2c, ISocketMaster* pSocketMaster, ITimeOfDayClock* pClock, const std::string& FileRoot)
-    : m_IFDetails(IFDetails), m_Verbose(Options.Verbose), m_pSocketMaster(pSocketMaster), m_TxSocket(-1),
-      m_CtrlSocket(-1), m_NodeId(NodeId), m_Heard(false), m_SensorReading(0xBAD0BAD0), m_pOptions(&Options),
-      m_pCfgMgr(pCfgMgr), m_pI2c(pI2c), m_bAnnounced(false), m_pClock(pClock), m_FileRoot(FileRoot)
-{
-    _Construct();
-}
-
-CT6Manager::~CT6Manager()
-{
-    // A lent socket master outlives this object and must not call it again.
-    m_pSocketMaster->Deregister(this);
-}
-
-void CT6Manager::_Construct()
+CT6Manager::CT6Manager(IFDetails_t IFDetails, uint32_t NodeId, Options_t& Options, ICfgManager* pCfgMgr,
+                       II2CDrv* pI2c, std::unique_ptr<ISocketMaster> pSocketMaster,
+                       std::unique_ptr<ITimeOfDayClock> pClock, const std::string& FileRoot)
+    : m_IFDetails(IFDetails), m_Verbose(Options.Verbose), m_pSocketMaster(std::move(pSocketMaster)),
+      m_TxSocket(-1), m_CtrlSocket(-1), m_NodeId(NodeId), m_Heard(false), m_SensorReading(0xBAD0BAD0),
+      m_pOptions(&Options), m_pCfgMgr(pCfgMgr), m_pI2c(pI2c), m_bAnnounced(false), m_pClock(std::move(pClock)),
+      m_FileRoot(FileRoot)
 {
     if (m_pCfgMgr == nullptr)
         VexAssertFailed("pCfgMgr", "src/T6Manager", __LINE__);
     VEX_ASSERT(m_pSocketMaster, "src/T6Manager");
     VEX_ASSERT(m_pClock, "src/T6Manager");
     _Log()->Log(ISystemLog::e_Log_Info, "CT6Manager Started");
+}
+
+CT6Manager::~CT6Manager()
+{
+    // The socket master is deleted only once this object has ended: it must
+    // not hand it a datagram in between.
+    m_pSocketMaster->Deregister(this);
 }
 
 void CT6Manager::Initialise()

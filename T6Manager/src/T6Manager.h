@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-class CfgManager;
+class ICfgManager;
 class IKelvaraMessage;
 class II2CDrv;
 class IShell;
@@ -36,25 +36,26 @@ class IDataStore;
 class CT6Manager : public ISocketMaster::IRxHandler
 {
 public:
-    // The daemon's manager, with its own Linux socket master and clock and
-    // the system's real file paths.
+    // The daemon's manager, with its own Linux socket master (at the
+    // verbosity of Options) and time-of-day clock and the system's real file
+    // paths; defined with the daemon's Linux pieces.
     //   IFDetails: the wired interface's address and netmask.
     //   NodeId: the node id used until one is derived from the serial number.
     //   Options, pCfgMgr (required), pI2c: borrowed, must outlive this
     //     object. pI2c may be null on a unit without a usable I2C bus: the
     //     sensor then always reads as failed.
-    CT6Manager(IFDetails_t IFDetails, uint32_t NodeId, Options_t& Options, CfgManager* pCfgMgr, II2CDrv* pI2c);
+    CT6Manager(IFDetails_t IFDetails, uint32_t NodeId, Options_t& Options, ICfgManager* pCfgMgr, II2CDrv* pI2c);
 
-    // As above, on a socket master and a clock that the caller lends (both
-    // required, must outlive this object); FileRoot is put in front of the
-    // paths of the files this object opens itself ("/etc/T6Updating",
-    // "/etc/T6Manager.conf"), so that tests can keep them in a scratch
-    // directory. Shell command texts always carry the real paths.
-    CT6Manager(IFDetails_t IFDetails, uint32_t NodeId, Options_t& Options, CfgManager* pCfgMgr, II2CDrv* pI2c,
-               ISocketMaster* pSocketMaster, ITimeOfDayClock* pClock, const std::string& FileRoot);
+    // As above, on the socket master and clock given (both required; this
+    // object owns them); FileRoot is put in front of the paths of the files
+    // this object opens itself ("/etc/T6Updating", "/etc/T6Manager.conf"), so
+    // that tests can keep them in a scratch directory. Shell command texts
+    // always carry the real paths.
+    CT6Manager(IFDetails_t IFDetails, uint32_t NodeId, Options_t& Options, ICfgManager* pCfgMgr, II2CDrv* pI2c,
+               std::unique_ptr<ISocketMaster> pSocketMaster, std::unique_ptr<ITimeOfDayClock> pClock,
+               const std::string& FileRoot);
 
-    // Detaches itself from the socket master, then deletes the socket master
-    // it made (a lent one is left alone).
+    // Detaches itself from the socket master, then deletes it.
     ~CT6Manager() override;
 
     CT6Manager(const CT6Manager&) = delete;
@@ -96,7 +97,6 @@ public:
     void RunPostUpdateActions();
 
 private:
-    void _Construct();
     void _Broadcast(const TimeOfDay_t& Now);
     uint32_t _ReadSensor();
     bool _Send(int Socket, const IKelvaraMessage& Message, const IPEndpoint_t& To);
@@ -122,7 +122,7 @@ private:
 
     IFDetails_t m_IFDetails;
     int m_Verbose;
-    ISocketMaster* m_pSocketMaster;
+    std::unique_ptr<ISocketMaster> m_pSocketMaster;
     int m_TxSocket;
     int m_CtrlSocket;
     uint32_t m_NodeId;
@@ -131,14 +131,12 @@ private:
     bool m_Heard;
     uint32_t m_SensorReading;
     Options_t* m_pOptions;
-    CfgManager* m_pCfgMgr;
+    ICfgManager* m_pCfgMgr;
     II2CDrv* m_pI2c;
 
     // Set by the first announcement: that one does not wait for the clock.
     bool m_bAnnounced;
-    std::unique_ptr<ISocketMaster> m_pOwnSocketMaster;
-    std::unique_ptr<ITimeOfDayClock> m_pOwnClock;
-    ITimeOfDayClock* m_pClock;
+    std::unique_ptr<ITimeOfDayClock> m_pClock;
     std::string m_FileRoot;
 };
 

@@ -1,7 +1,7 @@
 // The requests and commands that reach the manager's control port.
 #include "T6Manager.h"
 
-#include "CfgManager.h"
+#include "ICfgManager.h"
 #include "IDataStore.h"
 #include "IShell.h"
 #include "ISystemLog.h"

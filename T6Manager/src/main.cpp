@@ -5,6 +5,7 @@
 #include "IDataStore.h"
 #include "LinuxDaemonHost.h"
 #include "LinuxI2c.h"
+#include "ManagerPlatform.h"
 #include "ManagerStartup.h"
 #include "T6Manager.h"
 
@@ -46,8 +47,9 @@ std::unique_ptr<II2CDrv> OpenI2cBus(ISystemLog& Log)
 int main(int argc, char** argv)
 {
     CLinuxDaemonHost Host(c_LogIdent, 0);
-    // Declared before the parts that borrow it, so that it outlives them.
+    // Declared before the parts that borrow them, so that they outlive them.
     Options_t Options;
+    const ManagerPlatform_t Platform = MakeLinuxManagerPlatform();
     std::unique_ptr<II2CDrv> pI2c;
     std::unique_ptr<CfgManager> pCfg;
 
@@ -55,7 +57,9 @@ int main(int argc, char** argv)
     Steps.Configure = [&](Options_t& Running)
     {
         pI2c = OpenI2cBus(Host.Log());
-        pCfg = std::make_unique<CfgManager>(pI2c.get(), &Running, &s_WriteProtectLine, nullptr, &Host.Log());
+        pCfg = std::make_unique<CfgManager>(pI2c.get(), &Running, &s_WriteProtectLine, Platform.pShell.get(),
+                                            Platform.pLog.get(), CfgManager::c_NVMFileName,
+                                            Platform.pStoreClock.get());
     };
     Steps.CheckConfiguration = [&]() -> int
     {

@@ -12,22 +12,20 @@
 TEST(FakeCfgManagerTest, RecordsCallsAndRunsNothing)
 {
     CFakeDataStore Store(ManagerDataStore::c_Objects, ManagerDataStore::c_ObjectCount);
-    Options_t Options;
     CFakeShell Shell;
     CFakeSystemLog Log;
     std::vector<std::string> Timeline;
-    CFakeCfgManager Manager(&Store, &Options, &Shell, &Log);
+    CFakeCfgManager Manager(&Store, &Shell, &Log);
     Manager.pTimeline = &Timeline;
-    CfgManager& AsManager = Manager;
+    ICfgManager& AsManager = Manager;
 
     AsManager.CheckConfig(false);
     AsManager.CheckNetwork(true);
     AsManager.Reconfigure("Ssid", "Key", false);
     AsManager.StartBridge();
-    AsManager.StopBridge();
 
     const std::vector<std::string> Expected = {"CheckConfig(false)", "CheckNetwork(true)",
-                                               "Reconfigure(Ssid, Key, false)", "StartBridge()", "StopBridge()"};
+                                               "Reconfigure(Ssid, Key, false)", "StartBridge()"};
     EXPECT_EQ(Expected, Manager.Calls);
     EXPECT_EQ(Expected, Timeline);
     EXPECT_TRUE(Shell.Events.empty());
@@ -36,4 +34,5 @@ TEST(FakeCfgManagerTest, RecordsCallsAndRunsNothing)
     EXPECT_EQ(&Shell, AsManager.GetShell());
     EXPECT_EQ(&Log, AsManager.GetLog());
     EXPECT_TRUE(AsManager.IsSerialValid("12345678", 8));
+    EXPECT_FALSE(AsManager.IsSerialValid("1234567a", 8));
 }

@@ -1,12 +1,13 @@
 // Runs with the I2C bus stand-in preloaded (see tests/stand-ins/i2c): the
 // bootstrap reaches an emulated EEPROM through the real CLinuxI2c, EEPROM
-// driver, write-protect line commands (pointed at a scratch GPIO folder) and
-// shell.
+// driver, write-protect line commands (pointed at a scratch GPIO folder),
+// shell and clock.
 
 #include "CfgManager.h"
 #include "GPIOWPLDriver.h"
 #include "IDataStore.h"
 #include "LinuxI2c.h"
+#include "LinuxPaceClock.h"
 #include "LinuxShell.h"
 #include "ManagerDataStore.h"
 #include "NVMDevices/ScratchDirectory.h"
@@ -47,7 +48,7 @@ protected:
 
     std::unique_ptr<CfgManager> Start(II2CDrv* pBus)
     {
-        return std::make_unique<CfgManager>(pBus, &Options, &Line, &Shell, &Log, NVMFile);
+        return std::make_unique<CfgManager>(pBus, &Options, &Line, &Shell, &Log, NVMFile, &Clock);
     }
 
     std::string LineLevel() const
@@ -73,13 +74,14 @@ protected:
     Options_t Options;
     CLinuxShell Shell;
     CFakeSystemLog Log;
+    CLinuxPaceClock Clock;
 };
 } // namespace
 
 TEST_F(StoreBootstrapStandInTest, FileIsCarriedIntoTheEepromBehindItsWriteProtectLine)
 {
     {
-        CfgManager FileOnly(static_cast<II2CDrv*>(nullptr), &Options, nullptr, &Shell, &Log, NVMFile);
+        CfgManager FileOnly(static_cast<II2CDrv*>(nullptr), &Options, nullptr, &Shell, &Log, NVMFile, &Clock);
         ASSERT_EQ(DataStore::e_Result_Success,
                   FileOnly.GetDataStore()->Write(c_Object_TLASerial, "11223344", 8, 0));
         FileOnly.GetDataStore()->Process();

@@ -123,9 +123,8 @@ TEST_F(InitialiseTest, DestroyedManagerIsNoLongerCalledByTheSocketMaster)
 TEST(T6ManagerDeathTest, MissingConfigurationManagerIsABrokenContract)
 {
     Options_t Options;
-    CRecordingSocketMaster Sockets;
-    CFakeTimeOfDayClock Clock;
-    EXPECT_DEATH(CT6Manager(IFDetails_t{}, 0xCBC00000, Options, nullptr, nullptr, &Sockets, &Clock, ""),
+    EXPECT_DEATH(CT6Manager(IFDetails_t{}, 0xCBC00000, Options, nullptr, nullptr,
+                            std::make_unique<CRecordingSocketMaster>(), std::make_unique<CFakeTimeOfDayClock>(), ""),
                  "src/T6Manager:[0-9]+: Assertion `pCfgMgr' failed.");
 }
 

@@ -121,6 +121,40 @@ private:
     std::vector<std::string>& m_Timeline;
 };
 
+// The manager owns its socket master and clock; these hand every call on to
+// the fixture's, which outlive each manager a test makes (and so see its
+// last calls, and keep their knobs across managers).
+class CLentSocketMaster : public ISocketMaster
+{
+public:
+    explicit CLentSocketMaster(ISocketMaster& Target) : m_Target(Target) {}
+
+    int GetUDPSocket(IFDetails_t Interface, IPEndpoint_t Bind, uint32_t Roles, IRxHandler* pHandler) override
+    {
+        return m_Target.GetUDPSocket(Interface, Bind, Roles, pHandler);
+    }
+    bool ReleaseUDPSocket(int Socket) override { return m_Target.ReleaseUDPSocket(Socket); }
+    void ProcessSockets(int TimeoutSeconds) override { m_Target.ProcessSockets(TimeoutSeconds); }
+    bool SendTo(int Socket, Datagram_t& Datagram) override { return m_Target.SendTo(Socket, Datagram); }
+    void Forward(int Socket, Datagram_t& Datagram) override { m_Target.Forward(Socket, Datagram); }
+    bool SetTxLoopback(int Socket) override { return m_Target.SetTxLoopback(Socket); }
+    void Deregister(IRxHandler* pHandler) override { m_Target.Deregister(pHandler); }
+
+private:
+    ISocketMaster& m_Target;
+};
+
+class CLentTimeOfDayClock : public ITimeOfDayClock
+{
+public:
+    explicit CLentTimeOfDayClock(ITimeOfDayClock& Target) : m_Target(Target) {}
+
+    TimeOfDay_t Now() override { return m_Target.Now(); }
+
+private:
+    ITimeOfDayClock& m_Target;
+};
+
 // The sensor at address 77 answers Read with Reading; everything else is the
 // recording fake bus.
 class CSensorBus : public CFakeI2CDrv
@@ -178,7 +212,8 @@ protected:
     void Create(uint32_t NodeId = c_DefaultNodeId)
     {
         pManager = std::make_unique<CT6Manager>(IFDetails_t{c_Wired, 0xFFFFFF00}, NodeId, Options, &Cfg, pI2cBus,
-                                                &Sockets, &Clock, Scratch.Root());
+                                                std::make_unique<CLentSocketMaster>(Sockets),
+                                                std::make_unique<CLentTimeOfDayClock>(Clock), Scratch.Root());
     }
 
     // Constructed and initialised, with everything recorded so far forgotten.
@@ -229,7 +264,7 @@ protected:
     CTimelineShell Shell{Timeline};
     CFakeSystemLog Log;
     Options_t Options;
-    CFakeCfgManager Cfg{&Store, &Options, &Shell, &Log};
+    CFakeCfgManager Cfg{&Store, &Shell, &Log};
     CTimelineSocketMaster Sockets{Timeline};
     CSensorBus Sensor;
     II2CDrv* pI2cBus = &Sensor;

@@ -1,24 +1,29 @@
 #ifndef TESTS_FAKES_FAKECFGMANAGER_H
 #define TESTS_FAKES_FAKECFGMANAGER_H
 
-#include "CfgManager.h"
+#include "ICfgManager.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 // A configuration manager that changes nothing: CheckConfig, CheckNetwork,
-// Reconfigure, StartBridge and StopBridge only append a line to Calls, such
-// as "CheckConfig(false)" or "Reconfigure(Ssid, Key, false)", and to
-// *pTimeline when set (to order them against other fakes). GetDataStore,
-// GetShell, GetLog and IsSerialValid are the real ones, on the store, shell
-// and log given.
-class CFakeCfgManager : public CfgManager
+// Reconfigure and StartBridge only append a line to Calls, such as
+// "CheckConfig(false)" or "Reconfigure(Ssid, Key, false)", and to *pTimeline
+// when set (to order them against other fakes). GetDataStore, GetShell and
+// GetLog give the store, shell and log it was made with; IsSerialValid checks
+// for digits as the real one does, silently.
+class CFakeCfgManager : public ICfgManager
 {
 public:
-    CFakeCfgManager(DataStore::IDataStore* pDataStore, Options_t* pOptions, IShell* pShell, ISystemLog* pLog)
-        : CfgManager(pDataStore, pOptions, pShell, pLog)
+    CFakeCfgManager(DataStore::IDataStore* pDataStore, IShell* pShell, ISystemLog* pLog)
+        : m_pDataStore(pDataStore), m_pShell(pShell), m_pLog(pLog)
     {
     }
+
+    DataStore::IDataStore* GetDataStore() override { return m_pDataStore; }
+    IShell* GetShell() override { return m_pShell; }
+    ISystemLog* GetLog() override { return m_pLog; }
 
     void CheckConfig(bool NoRestart) override { _Record("CheckConfig(" + _Flag(NoRestart) + ")"); }
     void CheckNetwork(bool NoRestart) override { _Record("CheckNetwork(" + _Flag(NoRestart) + ")"); }
@@ -27,7 +32,14 @@ public:
         _Record("Reconfigure(" + Ssid + ", " + Key + ", " + _Flag(NoRestart) + ")");
     }
     void StartBridge() override { _Record("StartBridge()"); }
-    void StopBridge() override { _Record("StopBridge()"); }
+
+    bool IsSerialValid(const char* Text, size_t Length) override
+    {
+        for (size_t i = 0; i < Length; ++i)
+            if (Text[i] < '0' || Text[i] > '9')
+                return false;
+        return true;
+    }
 
     std::vector<std::string> Calls;
     std::vector<std::string>* pTimeline = nullptr;
@@ -41,6 +53,10 @@ private:
         if (pTimeline)
             pTimeline->push_back(Call);
     }
+
+    DataStore::IDataStore* m_pDataStore;
+    IShell* m_pShell;
+    ISystemLog* m_pLog;
 };
 
 #endif

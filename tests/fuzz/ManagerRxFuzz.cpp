@@ -15,6 +15,7 @@
 
 #include <sys/stat.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,11 +45,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t Size)
     Options_t Options;
     const char* Args[] = {"T6Manager"};
     VexOptions::ProcessOptions(1, Args, ManagerOptions::OptionTable, ManagerOptions::c_OptionCount, &Options);
-    CFakeCfgManager Cfg(&Store, &Options, &Shell, &Log);
-    CRecordingSocketMaster Sockets;
+    CFakeCfgManager Cfg(&Store, &Shell, &Log);
     CFakeI2CDrv Bus;
-    CFakeTimeOfDayClock Clock;
-    CT6Manager Manager(IFDetails_t{0xC0000201, 0xFFFFFF00}, 0xCBC00000, Options, &Cfg, &Bus, &Sockets, &Clock, Root);
+    CT6Manager Manager(IFDetails_t{0xC0000201, 0xFFFFFF00}, 0xCBC00000, Options, &Cfg, &Bus,
+                       std::make_unique<CRecordingSocketMaster>(), std::make_unique<CFakeTimeOfDayClock>(), Root);
     Manager.Initialise();
 
     Datagram_t Datagram;
