@@ -9,8 +9,8 @@
 #include "LinuxI2c.h"
 #include "LinuxShell.h"
 #include "ManagerDataStore.h"
-#include "NVMDevices/ScratchDirectory.h"
 #include "fakes/CFakeSystemLog.h"
+#include "support/ScratchDirectory.h"
 
 #include <gtest/gtest.h>
 
