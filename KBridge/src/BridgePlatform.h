@@ -26,9 +26,4 @@ struct BridgePlatform_t
     std::function<std::unique_ptr<CStationMonitor>(const std::string& StationFile)> MakeStationMonitor;
 };
 
-// The daemon's platform: a CLinuxBridgeSocketMaster with Verbosity, the
-// monotonic clock, the system log, and station monitors on the kernel's ARP
-// table, the system shell and that clock, printing at Verbosity.
-BridgePlatform_t MakeLinuxBridgePlatform(int Verbosity);
-
 #endif

@@ -62,12 +62,6 @@ bool CBridgingProcess::Failure_t::SameAnnouncement(const Failure_t& Other) const
 }
 
 CBridgingProcess::CBridgingProcess(IFDetails_t Wired, IFDetails_t Wireless, std::string StationFile,
-                                   uint16_t NotifyPort, int Verbosity)
-    : CBridgingProcess(Wired, Wireless, std::move(StationFile), NotifyPort, MakeLinuxBridgePlatform(Verbosity))
-{
-}
-
-CBridgingProcess::CBridgingProcess(IFDetails_t Wired, IFDetails_t Wireless, std::string StationFile,
                                    uint16_t NotifyPort, BridgePlatform_t Platform)
     : m_Wired(Wired),
       m_Wireless(Wireless),

@@ -44,9 +44,6 @@ public:
     // A boat carries one or two radars; every announcing address counts.
     static constexpr size_t c_MaxRadars = 8;
 
-    // The daemon's process, on the Linux platform with Verbosity.
-    CBridgingProcess(IFDetails_t Wired, IFDetails_t Wireless, std::string StationFile, uint16_t NotifyPort,
-                     int Verbosity);
     // Every member of Platform must be set; the process owns them.
     CBridgingProcess(IFDetails_t Wired, IFDetails_t Wireless, std::string StationFile, uint16_t NotifyPort,
                      BridgePlatform_t Platform);

@@ -1,7 +1,6 @@
 #include "StationMonitor.h"
 
 #include "AddressText.h"
-#include "LinuxShell.h"
 #include "VexAssert.h"
 
 #include <algorithm>
@@ -140,11 +139,6 @@ bool ParseSignalAverage(const std::string& Line, int& Value)
 }
 
 } // namespace
-
-CStationMonitor::CStationMonitor(std::string StationFile, IMonotonicClock* pClock, int Verbosity)
-    : CStationMonitor(std::move(StationFile), c_DefaultArpFile, std::make_unique<CLinuxShell>(), pClock, Verbosity)
-{
-}
 
 CStationMonitor::CStationMonitor(std::string StationFile, std::string ArpFile, std::unique_ptr<IShell> pShell,
                                  IMonotonicClock* pClock, int Verbosity)

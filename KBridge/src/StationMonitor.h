@@ -23,7 +23,6 @@
 class CStationMonitor
 {
 public:
-    static constexpr const char* c_DefaultArpFile = "/proc/net/arp";
     // Longest line of the station file that is looked at; a longer line is cut
     // there and the rest of it is skipped, never read as a line of its own.
     static constexpr size_t c_StationLineLimit = 126;
@@ -38,13 +37,11 @@ public:
     // is forgotten.
     static constexpr size_t c_MaxRememberedMisses = 16;
 
-    // Reads StationFile (may be empty: then no station is ever found) and the
-    // system's ARP table, and pings through the system shell. pClock (not
-    // owned, must outlive the monitor) times the pings. Verbosity 1 or more
-    // prints what the station file gives to standard output.
-    CStationMonitor(std::string StationFile, IMonotonicClock* pClock, int Verbosity);
-    // Reads ArpFile as the ARP table and runs the ping through pShell, which
-    // must not be null and becomes the monitor's.
+    // Reads StationFile (may be empty: then no station is ever found) and
+    // ArpFile as the ARP table, and runs the ping through pShell, which must
+    // not be null and becomes the monitor's. pClock (not owned, must outlive
+    // the monitor) times the pings. Verbosity 1 or more prints what the
+    // station file gives to standard output.
     CStationMonitor(std::string StationFile, std::string ArpFile, std::unique_ptr<IShell> pShell,
                     IMonotonicClock* pClock, int Verbosity);
 

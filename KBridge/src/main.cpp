@@ -1,6 +1,6 @@
-#include "BridgePlatform.h"
 #include "BridgeStartup.h"
 #include "BridgingProcess.h"
+#include "LinuxBridgePlatform.h"
 #include "LinuxDaemonHost.h"
 
 #include <iostream>
@@ -13,7 +13,7 @@ int main(int argc, const char** argv)
                             [](const BridgeOptions_t& Running, const IFDetails_t& Wired, const IFDetails_t& Wireless)
                             {
                                 CBridgingProcess Process(Wired, Wireless, Running.StationFile, Running.NotifyPort,
-                                                         Running.Verbose);
+                                                         MakeLinuxBridgePlatform(Running.Verbose));
                                 if (!Process.Start())
                                 {
                                     return 1;

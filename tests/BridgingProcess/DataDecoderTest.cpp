@@ -1,9 +1,9 @@
 #include "KelvaraDataDecoder.h"
 
 #include "FakeSockets.h"
-#include "StationMonitor/FixtureDirectory.h"
 #include "fakes/CFakeMonotonicClock.h"
 #include "fakes/CFakeShell.h"
+#include "support/ScratchDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +53,7 @@ protected:
         return Datagram;
     }
 
-    CFixtureDirectory m_Directory;
+    CScratchDirectory m_Directory;
     const std::string m_ArpFile = m_Directory.Write("arp", c_Arp);
     const std::string m_StationFile = m_Directory.Write("stations", c_Stations);
     CFakeShell* m_pShell = nullptr;

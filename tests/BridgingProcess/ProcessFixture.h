@@ -3,10 +3,10 @@
 
 #include "BridgingProcess.h"
 #include "FakeSockets.h"
-#include "StationMonitor/FixtureDirectory.h"
 #include "fakes/CFakeMonotonicClock.h"
 #include "fakes/CFakeShell.h"
 #include "fakes/CFakeSystemLog.h"
+#include "support/ScratchDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -128,7 +128,7 @@ protected:
         return Found;
     }
 
-    CFixtureDirectory m_Directory;
+    CScratchDirectory m_Directory;
     const std::string m_ArpFile =
         m_Directory.Write("arp", "IP address HW type Flags HW address Mask Device\n"
                                  "198.51.100.23 0x1 0x2 02:00:00:00:00:17 * wlan0\n");

@@ -1,9 +1,9 @@
 #include "FileNVMDevice.h"
 #include "I2CEEPROMDriver.h"
-#include "NVMDevices/ScratchDirectory.h"
 #include "StoreFixtures.h"
 #include "fakes/FakeEepromBus.h"
 #include "fakes/FakeNVMDevice.h"
+#include "support/ScratchDirectory.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "FileNVMDevice.h"
 
-#include "ScratchDirectory.h"
+#include "support/ScratchDirectory.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "LinuxFileReplacer.h"
 
-#include "ScratchDirectory.h"
+#include "support/ScratchDirectory.h"
 
 #include <gtest/gtest.h>
 

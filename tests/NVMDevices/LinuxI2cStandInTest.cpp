@@ -5,7 +5,7 @@
 #include "I2CEEPROMDriver.h"
 #include "LinuxI2c.h"
 
-#include "ScratchDirectory.h"
+#include "support/ScratchDirectory.h"
 
 #include <gtest/gtest.h>
 

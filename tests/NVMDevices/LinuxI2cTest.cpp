@@ -1,6 +1,6 @@
 #include "LinuxI2c.h"
 
-#include "ScratchDirectory.h"
+#include "support/ScratchDirectory.h"
 
 #include <gtest/gtest.h>
 

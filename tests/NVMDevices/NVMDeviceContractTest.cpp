@@ -1,9 +1,9 @@
 #include "FileNVMDevice.h"
 #include "I2CEEPROMDriver.h"
 #include "MemoryNVMDevice.h"
-#include "ScratchDirectory.h"
 #include "fakes/FakeI2CDrv.h"
 #include "fakes/FakeNVMDevice.h"
+#include "support/ScratchDirectory.h"
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>

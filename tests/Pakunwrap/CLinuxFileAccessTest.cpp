@@ -2,7 +2,7 @@
 #include "CLinuxFileReader.h"
 #include "CLinuxFileWriter.h"
 #include "PackageLoader.h"
-#include "ScratchDirectory.h"
+#include "support/ScratchDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -17,11 +17,11 @@ TEST(CLinuxFileReaderTest, LargeFileLoadsWhole)
     std::vector<unsigned char> Bytes((5u << 20) + 3);
     for (size_t i = 0; i < Bytes.size(); ++i)
         Bytes[i] = static_cast<unsigned char>(i * 7 + i / 4096);
-    WriteFileBytes(Scratch.Path("big"), Bytes);
+    WriteWholeFile(Scratch / "big", Bytes);
 
     CLinuxFileReader Reader;
     CPackageLoader Loader(Reader);
-    ASSERT_TRUE(Loader.Load(Scratch.Path("big")));
+    ASSERT_TRUE(Loader.Load(Scratch / "big"));
     ASSERT_EQ(Bytes.size(), Loader.GetSize());
     EXPECT_EQ(0, std::memcmp(Bytes.data(), Loader.GetData(), Bytes.size()));
 }
@@ -30,15 +30,15 @@ TEST(CLinuxFileReaderTest, MissingFileAndDirectoryCannotBeOpened)
 {
     CScratchDirectory Scratch;
     CLinuxFileReader Reader;
-    EXPECT_FALSE(Reader.Open(Scratch.Path("missing")));
-    EXPECT_FALSE(Reader.Open(Scratch.Path("")));
+    EXPECT_FALSE(Reader.Open(Scratch / "missing"));
+    EXPECT_FALSE(Reader.Open(Scratch / ""));
 }
 
 TEST(CLinuxFileReaderTest, EmptyFileAndDeviceAreNotMapped)
 {
     CScratchDirectory Scratch;
-    WriteFileBytes(Scratch.Path("empty"), {});
-    for (const std::string& Path : {Scratch.Path("empty"), std::string("/dev/zero")})
+    WriteWholeFile(Scratch / "empty", {});
+    for (const std::string& Path : {Scratch / "empty", std::string("/dev/zero")})
     {
         SCOPED_TRACE(Path);
         CLinuxFileReader Reader;
@@ -62,8 +62,8 @@ TEST(CLinuxFileReaderTest, MappedFileThatShrinksReadsZerosAndSaysSo)
             GTEST_SKIP() << "the emulator raises no SIGBUS for a mapped file's lost part";
 #endif
         CScratchDirectory Scratch;
-        const std::string Path = Scratch.Path("pkg");
-        WriteFileBytes(Path, std::vector<unsigned char>(Size, 0xA5));
+        const std::string Path = Scratch / "pkg";
+        WriteWholeFile(Path, std::vector<unsigned char>(Size, 0xA5));
 
         CLinuxFileReader Reader;
         uint64_t Mapped = 0;
@@ -88,20 +88,20 @@ TEST(CLinuxFileReaderTest, MappedFileThatShrinksReadsZerosAndSaysSo)
 TEST(CLinuxFileWriterTest, WrittenFileHoldsBytesAndDiscardRemovesIt)
 {
     CScratchDirectory Scratch;
-    const std::string Path = Scratch.Path("out");
-    const std::string Keep = Scratch.Path("pkg");
+    const std::string Path = Scratch / "out";
+    const std::string Keep = Scratch / "pkg";
     const uint8_t Bytes[5] = {1, 2, 3, 4, 5};
     CLinuxFileWriter Writer;
     ASSERT_EQ(CreateResult_T::e_Created, Writer.Create(Path, Keep));
     ASSERT_TRUE(Writer.Write(Bytes, sizeof Bytes));
     ASSERT_TRUE(Writer.Close());
-    EXPECT_EQ(std::vector<unsigned char>(Bytes, Bytes + 5), ReadFileBytes(Path));
+    EXPECT_EQ(std::vector<unsigned char>(Bytes, Bytes + 5), ReadWholeFile(Path));
 
     ASSERT_EQ(CreateResult_T::e_Created, Writer.Create(Path, Keep));
     ASSERT_TRUE(Writer.Write(Bytes, 2));
     Writer.Discard();
     EXPECT_FALSE(FileExists(Path));
-    EXPECT_EQ(CreateResult_T::e_Failed, Writer.Create(Scratch.Path("no-such-dir/out"), Keep));
+    EXPECT_EQ(CreateResult_T::e_Failed, Writer.Create(Scratch / "no-such-dir/out", Keep));
 }
 
 // Whatever name reaches the kept file, it keeps every byte; any other file
@@ -129,18 +129,18 @@ TEST(CLinuxFileWriterTest, KeptFileIsNeverOpenedOtherFilesAreEmptied)
     {
         SCOPED_TRACE(Case.Name);
         CScratchDirectory Scratch;
-        const std::string Keep = Scratch.Path("pkg");
-        WriteFileBytes(Keep, Package);
-        WriteFileBytes(Scratch.Path("other"), Package);
-        ASSERT_EQ(0, symlink(Keep.c_str(), Scratch.Path("link").c_str()));
-        ASSERT_EQ(0, symlink("link", Scratch.Path("link2").c_str()));
-        ASSERT_EQ(0, link(Keep.c_str(), Scratch.Path("hard").c_str()));
-        ASSERT_EQ(0, symlink(".", Scratch.Path("dirlink").c_str()));
-        ASSERT_EQ(0, symlink("other", Scratch.Path("otherlink").c_str()));
+        const std::string Keep = Scratch / "pkg";
+        WriteWholeFile(Keep, Package);
+        WriteWholeFile(Scratch / "other", Package);
+        ASSERT_EQ(0, symlink(Keep.c_str(), (Scratch / "link").c_str()));
+        ASSERT_EQ(0, symlink("link", (Scratch / "link2").c_str()));
+        ASSERT_EQ(0, link(Keep.c_str(), (Scratch / "hard").c_str()));
+        ASSERT_EQ(0, symlink(".", (Scratch / "dirlink").c_str()));
+        ASSERT_EQ(0, symlink("other", (Scratch / "otherlink").c_str()));
 
         CLinuxFileWriter Writer;
-        const CreateResult_T Result = Writer.Create(Scratch.Path(Case.Output), Keep);
-        EXPECT_EQ(Package, ReadFileBytes(Keep));
+        const CreateResult_T Result = Writer.Create(Scratch / Case.Output, Keep);
+        EXPECT_EQ(Package, ReadWholeFile(Keep));
         if (Case.IsKept)
         {
             EXPECT_EQ(CreateResult_T::e_IsKeptFile, Result);
@@ -149,6 +149,6 @@ TEST(CLinuxFileWriterTest, KeptFileIsNeverOpenedOtherFilesAreEmptied)
         ASSERT_EQ(CreateResult_T::e_Created, Result);
         ASSERT_TRUE(Writer.Write(Payload, sizeof Payload));
         ASSERT_TRUE(Writer.Close());
-        EXPECT_EQ(std::vector<unsigned char>(Payload, Payload + 3), ReadFileBytes(Scratch.Path("other")));
+        EXPECT_EQ(std::vector<unsigned char>(Payload, Payload + 3), ReadWholeFile(Scratch / "other"));
     }
 }

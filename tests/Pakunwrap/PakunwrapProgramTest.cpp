@@ -2,7 +2,7 @@
 // statuses and output files.
 #include "PackageBuilder.h"
 #include "ProgramRunner.h"
-#include "ScratchDirectory.h"
+#include "support/ScratchDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -55,8 +55,8 @@ protected:
         WritePackage(false);
         std::vector<uint8_t> Bad = m_Package;
         Bad[c_Payload + 44 + 10] ^= 0x01;
-        WriteFileBytes(m_Scratch.Path("bad.vpkg"), Bad);
-        WriteFileBytes(m_Scratch.Path("empty.vpkg"), {});
+        WriteWholeFile(m_Scratch / "bad.vpkg", Bad);
+        WriteWholeFile(m_Scratch / "empty.vpkg", {});
         m_Usage = RunProgram(PAKUNWRAP_PROGRAM, {"-h"}).Out;
     }
 
@@ -67,19 +67,19 @@ protected:
         Builder.AddPayload(12, Bytes(1000, 1), StripOption);
         Builder.AddPayload(7, Bytes(13, 2), true);
         m_Package = Builder.Build();
-        WriteFileBytes(m_Scratch.Path("pkg.vpkg"), m_Package);
+        WriteWholeFile(m_Scratch / "pkg.vpkg", m_Package);
     }
 
     std::string Expand(const std::string& Text) const
     {
         std::string Result = Text;
-        Result = Replace(Result, "{PKG}", m_Scratch.Path("pkg.vpkg"));
-        Result = Replace(Result, "{BAD}", m_Scratch.Path("bad.vpkg"));
-        Result = Replace(Result, "{EMPTY}", m_Scratch.Path("empty.vpkg"));
-        Result = Replace(Result, "{MISSING}", m_Scratch.Path("missing.vpkg"));
-        Result = Replace(Result, "{NOWHERE}", m_Scratch.Path("no-such-dir/out.bin"));
-        Result = Replace(Result, "{OUT}", m_Scratch.Path("out.bin"));
-        Result = Replace(Result, "{DIR}", m_Scratch.Path(""));
+        Result = Replace(Result, "{PKG}", m_Scratch / "pkg.vpkg");
+        Result = Replace(Result, "{BAD}", m_Scratch / "bad.vpkg");
+        Result = Replace(Result, "{EMPTY}", m_Scratch / "empty.vpkg");
+        Result = Replace(Result, "{MISSING}", m_Scratch / "missing.vpkg");
+        Result = Replace(Result, "{NOWHERE}", m_Scratch / "no-such-dir/out.bin");
+        Result = Replace(Result, "{OUT}", m_Scratch / "out.bin");
+        Result = Replace(Result, "{DIR}", m_Scratch / "");
         Result = Replace(Result, "{SIZE}", std::to_string(m_Package.size()));
         Result = Replace(Result, "{USAGE}", m_Usage);
         return Result;
@@ -147,14 +147,14 @@ TEST_F(PakunwrapProgramTest, ResultLineAndStatusForEachOutcome)
     for (const Row& Case : Rows)
     {
         SCOPED_TRACE(Case.Args);
-        std::remove(m_Scratch.Path("out.bin").c_str());
+        std::remove((m_Scratch / "out.bin").c_str());
         const ProgramResult_t Result = Run(Case.Args);
         EXPECT_EQ(Expand(Case.ExpectedOut), Result.Out);
         EXPECT_EQ(Case.ExpectedStatus, Result.Status) << Result.Err;
-        EXPECT_EQ(Case.OutputWritten, FileExists(m_Scratch.Path("out.bin")));
+        EXPECT_EQ(Case.OutputWritten, FileExists(m_Scratch / "out.bin"));
         if (Case.OutputWritten)
         {
-            EXPECT_EQ(WholePayload12(), ReadFileBytes(m_Scratch.Path("out.bin")));
+            EXPECT_EQ(WholePayload12(), ReadWholeFile(m_Scratch / "out.bin"));
         }
     }
 }
@@ -178,8 +178,8 @@ TEST_F(PakunwrapProgramTest, StripRulesChooseContentAndDerivedName)
     {
         SCOPED_TRACE(testing::Message() << "strip option " << Case.StripOption << ", flags '" << Case.Flags << "'");
         WritePackage(Case.StripOption);
-        const std::string Bin = m_Scratch.Path("pkg.vpkg.bin");
-        const std::string Pld = m_Scratch.Path("pkg.vpkg.pld");
+        const std::string Bin = m_Scratch / "pkg.vpkg.bin";
+        const std::string Pld = m_Scratch / "pkg.vpkg.pld";
         std::remove(Bin.c_str());
         std::remove(Pld.c_str());
 
@@ -188,7 +188,7 @@ TEST_F(PakunwrapProgramTest, StripRulesChooseContentAndDerivedName)
         EXPECT_EQ(0, Result.Status);
         const std::string& Written = Case.ExpectStripped ? Bin : Pld;
         EXPECT_FALSE(FileExists(Case.ExpectStripped ? Pld : Bin));
-        EXPECT_EQ(Case.ExpectStripped ? Bytes(1000, 1) : WholePayload12(), ReadFileBytes(Written));
+        EXPECT_EQ(Case.ExpectStripped ? Bytes(1000, 1) : WholePayload12(), ReadWholeFile(Written));
     }
 }
 
@@ -227,19 +227,19 @@ TEST_F(PakunwrapProgramTest, OutputCutShortIsReportedAndRemoved)
     {
         SCOPED_TRACE(Existed ? "output existed before" : "new output");
         if (Existed)
-            WriteFileBytes(m_Scratch.Path("out.bin"), {'o', 'l', 'd'});
+            WriteWholeFile(m_Scratch / "out.bin", {'o', 'l', 'd'});
         ProgramLimits_t Limits;
         Limits.FileSizeLimit = 512;
         const ProgramResult_t Result = Run("-o {OUT} -c 12 {PKG}", Limits);
         EXPECT_EQ(Expand("500 Payload Output Could Not Be Written: {OUT}\n"), Result.Out);
         EXPECT_EQ(251, Result.Status);
-        EXPECT_FALSE(FileExists(m_Scratch.Path("out.bin")));
+        EXPECT_FALSE(FileExists(m_Scratch / "out.bin"));
     }
 }
 
 TEST_F(PakunwrapProgramTest, OutputDeviceThatFailsIsReportedAndKept)
 {
-    const std::string Device = m_Scratch.Path("full");
+    const std::string Device = m_Scratch / "full";
     if (mknod(Device.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0)
         GTEST_SKIP() << "cannot make a device node here";
     const ProgramResult_t Result = Run("-o " + Device + " -c 12 {PKG}");
@@ -252,10 +252,10 @@ TEST_F(PakunwrapProgramTest, OutputDeviceThatFailsIsReportedAndKept)
 // name the output reaches the package by; nothing is touched then.
 TEST_F(PakunwrapProgramTest, OutputThatIsThePackageIsRefusedAndPackageKept)
 {
-    const std::string Package = m_Scratch.Path("pkg.vpkg");
-    ASSERT_EQ(0, symlink(Package.c_str(), m_Scratch.Path("link").c_str()));
-    ASSERT_EQ(0, link(Package.c_str(), m_Scratch.Path("hard").c_str()));
-    ASSERT_EQ(0, symlink("pkg.vpkg", m_Scratch.Path("pkg.vpkg.bin").c_str()));
+    const std::string Package = m_Scratch / "pkg.vpkg";
+    ASSERT_EQ(0, symlink(Package.c_str(), (m_Scratch / "link").c_str()));
+    ASSERT_EQ(0, link(Package.c_str(), (m_Scratch / "hard").c_str()));
+    ASSERT_EQ(0, symlink("pkg.vpkg", (m_Scratch / "pkg.vpkg.bin").c_str()));
     struct Row
     {
         const char* Args;
@@ -274,8 +274,8 @@ TEST_F(PakunwrapProgramTest, OutputThatIsThePackageIsRefusedAndPackageKept)
         EXPECT_EQ(Expand("400 Payload Output Would Overwrite the Package: " + std::string(Case.Output) + "\n"),
                   Result.Out);
         EXPECT_EQ(250, Result.Status);
-        EXPECT_EQ(m_Package, ReadFileBytes(Package));
+        EXPECT_EQ(m_Package, ReadWholeFile(Package));
     }
     EXPECT_EQ("200 Okay\n", Run("-o {OUT} -c 12 {DIR}link").Out);
-    EXPECT_EQ(WholePayload12(), ReadFileBytes(m_Scratch.Path("out.bin")));
+    EXPECT_EQ(WholePayload12(), ReadWholeFile(m_Scratch / "out.bin"));
 }

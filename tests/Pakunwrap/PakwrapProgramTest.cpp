@@ -1,7 +1,7 @@
 // The built Pakwrap, run as a child process, and the packages it writes as
 // Pakunwrap takes them.
 #include "ProgramRunner.h"
-#include "ScratchDirectory.h"
+#include "support/ScratchDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -19,21 +19,21 @@ std::vector<unsigned char> Bytes(size_t Length, unsigned char Seed)
 TEST(PakwrapProgramTest, WrittenPackageIsExtractedByPakunwrap)
 {
     CScratchDirectory Scratch;
-    const std::string Package = Scratch.Path("p.vpkg");
-    WriteFileBytes(Scratch.Path("a"), Bytes(5001, 1));
-    WriteFileBytes(Scratch.Path("b"), Bytes(0, 2));
+    const std::string Package = Scratch / "p.vpkg";
+    WriteWholeFile(Scratch / "a", Bytes(5001, 1));
+    WriteWholeFile(Scratch / "b", Bytes(0, 2));
     const ProgramResult_t Wrapped =
-        RunProgram(PAKWRAP_PROGRAM, {"-o", Package, "-c", "12", "-s", Scratch.Path("a"), "--component", "4294967295",
-                                     Scratch.Path("b")});
+        RunProgram(PAKWRAP_PROGRAM, {"-o", Package, "-c", "12", "-s", Scratch / "a", "--component", "4294967295",
+                                     Scratch / "b"});
     ASSERT_EQ(0, Wrapped.Status) << Wrapped.Err;
 
     ProgramResult_t Result = RunProgram(PAKUNWRAP_PROGRAM, {"-c", "12", Package});
     EXPECT_EQ("200 Okay\n", Result.Out);
-    EXPECT_EQ(Bytes(5001, 1), ReadFileBytes(Package + ".bin"));
+    EXPECT_EQ(Bytes(5001, 1), ReadWholeFile(Package + ".bin"));
 
     Result = RunProgram(PAKUNWRAP_PROGRAM, {"-c", "4294967295", Package});
     EXPECT_EQ("200 Okay\n", Result.Out);
-    const std::vector<unsigned char> Whole = ReadFileBytes(Package + ".pld");
+    const std::vector<unsigned char> Whole = ReadWholeFile(Package + ".pld");
     ASSERT_EQ(44u, Whole.size());
     EXPECT_EQ(std::vector<unsigned char>({'V', 'P', 'L', 'D'}), std::vector<unsigned char>(Whole.begin(), Whole.begin() + 4));
 }
@@ -41,11 +41,11 @@ TEST(PakwrapProgramTest, WrittenPackageIsExtractedByPakunwrap)
 TEST(PakwrapProgramTest, BadRequestsWriteNoPackage)
 {
     CScratchDirectory Scratch;
-    const std::string Package = Scratch.Path("p.vpkg");
-    const std::string Input = Scratch.Path("in");
-    const std::string TooLarge = Scratch.Path("large");
-    WriteFileBytes(Input, Bytes(10, 1));
-    WriteFileBytes(TooLarge, std::vector<unsigned char>(0x800001, 0));
+    const std::string Package = Scratch / "p.vpkg";
+    const std::string Input = Scratch / "in";
+    const std::string TooLarge = Scratch / "large";
+    WriteWholeFile(Input, Bytes(10, 1));
+    WriteWholeFile(TooLarge, std::vector<unsigned char>(0x800001, 0));
     const std::vector<std::vector<std::string>> Rows = {
         {},
         {"-o", Package},
@@ -55,12 +55,12 @@ TEST(PakwrapProgramTest, BadRequestsWriteNoPackage)
         {"-o", Package, "-c", "x", Input},
         {"-o", Package, "-c", "12"},
         {"-o", Package, "-c", "12", Input, "-s"},
-        {"-o", Package, "-c", "12", Scratch.Path("missing")},
+        {"-o", Package, "-c", "12", Scratch / "missing"},
         {"-o", Package, "-c", "12", TooLarge},
-        {"-o", Package, "-c", "12", Scratch.Path("")},
+        {"-o", Package, "-c", "12", Scratch / ""},
         {"-o", Package, "--bogus", "-c", "12", Input},
         {"-c", "12", Input},
-        {"-o", Scratch.Path("no-such-dir/p.vpkg"), "-c", "12", Input},
+        {"-o", Scratch / "no-such-dir/p.vpkg", "-c", "12", Input},
     };
     for (const auto& Args : Rows)
     {

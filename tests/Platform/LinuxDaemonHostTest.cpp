@@ -1,6 +1,6 @@
 #include "LinuxDaemonHost.h"
 
-#include "StationMonitor/FixtureDirectory.h"
+#include "support/ScratchDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@ std::string Contents(const std::string& Path)
 
 TEST(LinuxDaemonHostTest, PidFileHoldsJustTheNumber)
 {
-    CFixtureDirectory Directory;
+    CScratchDirectory Directory;
     const std::string Path = Directory.Write("KBridge.pid", "123456789\nold content\n");
     CLinuxDaemonHost Host("KBridge", 0);
     EXPECT_EQ(static_cast<int>(getpid()), Host.GetPid());
@@ -31,7 +31,7 @@ TEST(LinuxDaemonHostTest, PidFileHoldsJustTheNumber)
 
 TEST(LinuxDaemonHostTest, UnwritablePidFileIsReported)
 {
-    CFixtureDirectory Directory;
+    CScratchDirectory Directory;
     CLinuxDaemonHost Host("KBridge", 0);
     EXPECT_FALSE(Host.WritePidFile(Directory / "missing/KBridge.pid", 4321));
     EXPECT_FALSE(Host.WritePidFile("/dev/full", 4321));

@@ -1,6 +1,6 @@
 #include "LinuxShell.h"
 #include "ShellQuote.h"
-#include "StationMonitor/FixtureDirectory.h"
+#include "support/ScratchDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -27,9 +27,8 @@ TEST(LinuxShellTest, LeavesOutStandardErrorAndExitStatus)
 
 TEST(LinuxShellTest, QuotedWordsArriveWholeAndInert)
 {
-    char Directory[] = "/tmp/linuxshell-XXXXXX";
-    ASSERT_NE(nullptr, ::mkdtemp(Directory));
-    const std::string Marker = std::string(Directory) + "/ran";
+    CScratchDirectory Dir;
+    const std::string Marker = Dir / "ran";
     const std::string Words[] = {
         "two words",
         "x;touch " + Marker,
@@ -49,7 +48,6 @@ TEST(LinuxShellTest, QuotedWordsArriveWholeAndInert)
         EXPECT_EQ("[" + Word + "]", Shell.RunCommand("printf '[%s]' " + ShellWord(Word)));
     }
     EXPECT_NE(0, ::access(Marker.c_str(), F_OK));
-    ::rmdir(Directory);
 }
 
 TEST(LinuxShellTest, NoPipeGivesEmptyOutputInsteadOfThrowing)
@@ -91,7 +89,7 @@ TEST(LinuxShellTest, SleepWaitsAtLeastTheSecondsAsked)
 
 TEST(LinuxShellTest, CommandLineRunsThroughTheShellToItsEnd)
 {
-    CFixtureDirectory Dir;
+    CScratchDirectory Dir;
     CLinuxShell Shell;
     Shell.RunCommand("echo one > '" + Dir / "out" + "' && sleep 0.2 && echo two >> '" + Dir / "out" + "'");
     EXPECT_TRUE(std::filesystem::exists(Dir / "out"));
@@ -107,7 +105,7 @@ TEST(LinuxShellTest, FailingOrMissingCommandIsIgnored)
 
 TEST(LinuxShellTest, PingWithTheBridgesOptionsAnswersOnLoopback)
 {
-    CFixtureDirectory Dir;
+    CScratchDirectory Dir;
     CLinuxShell Shell;
     Shell.RunCommand("ping -c 1 -w 1 127.0.0.1 > /dev/null && touch '" + Dir / "answered" + "'");
     EXPECT_TRUE(std::filesystem::exists(Dir / "answered"));

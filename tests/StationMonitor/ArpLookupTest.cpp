@@ -1,6 +1,6 @@
 #include "fakes/CFakeMonotonicClock.h"
 #include "fakes/CFakeShell.h"
-#include "FixtureDirectory.h"
+#include "support/ScratchDirectory.h"
 #include "StationMonitor.h"
 
 #include <gtest/gtest.h>
@@ -38,7 +38,7 @@ protected:
         return Monitor.ArpLookup(Address);
     }
 
-    CFixtureDirectory m_Dir;
+    CScratchDirectory m_Dir;
     CFakeMonotonicClock m_Clock;
 };
 
@@ -86,7 +86,7 @@ TEST_F(ArpLookupTest, TableOfLinesGivesTheMacOfTheExactAddressOnly)
 
 TEST_F(ArpLookupTest, UnreadableTableGivesEmptyText)
 {
-    const std::string Paths[] = {m_Dir / "absent", m_Dir.Path(), ""};
+    const std::string Paths[] = {m_Dir / "absent", m_Dir.Root(), ""};
     for (const std::string& Path : Paths)
     {
         SCOPED_TRACE(Path);

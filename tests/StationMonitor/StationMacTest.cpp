@@ -1,6 +1,6 @@
 #include "fakes/CFakeMonotonicClock.h"
 #include "fakes/CFakeShell.h"
-#include "FixtureDirectory.h"
+#include "support/ScratchDirectory.h"
 #include "StationMonitor.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +36,7 @@ protected:
     void WriteArp(const std::string& Content) { m_Dir.Write("arp", Content); }
     void RemoveArp() { std::filesystem::remove(m_ArpPath); }
 
-    CFixtureDirectory m_Dir;
+    CScratchDirectory m_Dir;
     const std::string m_ArpPath = m_Dir / "arp";
     CFakeShell* m_pShell = nullptr;
     CFakeMonotonicClock m_Clock;

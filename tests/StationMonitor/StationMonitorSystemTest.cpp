@@ -1,4 +1,4 @@
-#include "StationMonitor.h"
+#include "LinuxBridgePlatform.h"
 #include "fakes/CFakeMonotonicClock.h"
 
 #include <gtest/gtest.h>
@@ -13,9 +13,9 @@ namespace
 TEST(StationMonitorSystemTest, LoopbackHasNoStationMacAndTheLookupDoesNotWaitForThePing)
 {
     CFakeMonotonicClock Clock;
-    CStationMonitor Monitor("", &Clock, 0);
+    const auto pMonitor = MakeLinuxStationMonitor("", &Clock, 0);
     const auto Start = std::chrono::steady_clock::now();
-    EXPECT_EQ(Monitor.GetStationMac(0x7F000001), "");
+    EXPECT_EQ(pMonitor->GetStationMac(0x7F000001), "");
     EXPECT_LT(std::chrono::steady_clock::now() - Start, std::chrono::milliseconds(500));
 }
 

@@ -1,6 +1,6 @@
 #include "fakes/CFakeMonotonicClock.h"
 #include "fakes/CFakeShell.h"
-#include "FixtureDirectory.h"
+#include "support/ScratchDirectory.h"
 #include "StationMonitor.h"
 
 #include <gtest/gtest.h>
@@ -44,7 +44,7 @@ protected:
                                                  Verbosity);
     }
 
-    CFixtureDirectory m_Dir;
+    CScratchDirectory m_Dir;
     CFakeMonotonicClock m_Clock;
 };
 
@@ -115,7 +115,7 @@ TEST_F(StationSignalTest, TableOfStationFilesGivesTheMatchingStationsFirstAverag
 
 TEST_F(StationSignalTest, UnreadableStationFileGivesFalse)
 {
-    const std::string Paths[] = {"", m_Dir / "absent", m_Dir.Path()};
+    const std::string Paths[] = {"", m_Dir / "absent", m_Dir.Root()};
     for (const std::string& Path : Paths)
     {
         SCOPED_TRACE(Path);

@@ -6,11 +6,11 @@
 #include "I2CEEPROMDriver.h"
 #include "IDataStore.h"
 #include "ManagerDataStore.h"
-#include "NVMDevices/ScratchDirectory.h"
 #include "fakes/FakeI2CDrv.h"
 #include "fakes/CFakeShell.h"
 #include "fakes/CFakeSystemLog.h"
 #include "fakes/FakeWriteProtect.h"
+#include "support/ScratchDirectory.h"
 
 #include <gtest/gtest.h>
 

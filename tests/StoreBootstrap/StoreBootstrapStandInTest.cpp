@@ -10,8 +10,8 @@
 #include "LinuxPaceClock.h"
 #include "LinuxShell.h"
 #include "ManagerDataStore.h"
-#include "NVMDevices/ScratchDirectory.h"
 #include "fakes/CFakeSystemLog.h"
+#include "support/ScratchDirectory.h"
 
 #include <gtest/gtest.h>
 

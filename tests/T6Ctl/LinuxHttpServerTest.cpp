@@ -1,10 +1,9 @@
 #include "LinuxPlatform.h"
+#include "support/ScratchDirectory.h"
 
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
-#include <cstdio>
-#include <cstdlib>
 #include <netinet/in.h>
 #include <string>
 #include <sys/socket.h>
@@ -21,24 +20,12 @@ class LinuxHttpServerTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char Directory[] = "/var/tmp/t6ctl-http-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(Directory));
-        m_Directory = Directory;
-        m_Path = m_Directory + "/Up date.vpkg";
         for (int i = 0; i < 40000; ++i)
             m_Content += static_cast<char>(i * 7);
-        FILE* pFile = std::fopen(m_Path.c_str(), "wb");
-        ASSERT_NE(nullptr, pFile);
-        std::fwrite(m_Content.data(), 1, m_Content.size(), pFile);
-        std::fclose(pFile);
+        m_Path = m_Scratch.Write("Up date.vpkg", m_Content);
     }
 
-    void TearDown() override
-    {
-        m_Server.Stop();
-        std::remove(m_Path.c_str());
-        rmdir(m_Directory.c_str());
-    }
+    void TearDown() override { m_Server.Stop(); }
 
     uint16_t PortOf(const std::string& Url)
     {
@@ -67,7 +54,7 @@ protected:
         return Answer;
     }
 
-    std::string m_Directory;
+    CScratchDirectory m_Scratch{"/var/tmp"};
     std::string m_Path;
     std::string m_Content;
     CLinuxHttpServer m_Server;
@@ -123,9 +110,9 @@ TEST_F(LinuxHttpServerTest, ADirectoryOrMissingFileIsRefused)
 {
     std::string Url;
     std::string Error;
-    EXPECT_FALSE(m_Server.Start(c_Loopback, m_Directory, Url, Error));
-    EXPECT_EQ("cannot open " + m_Directory + " as a file", Error);
-    EXPECT_FALSE(m_Server.Start(c_Loopback, m_Directory + "/missing", Url, Error));
+    EXPECT_FALSE(m_Server.Start(c_Loopback, m_Scratch.Root(), Url, Error));
+    EXPECT_EQ("cannot open " + m_Scratch.Root() + " as a file", Error);
+    EXPECT_FALSE(m_Server.Start(c_Loopback, m_Scratch.Root() + "/missing", Url, Error));
     // An address this host does not have cannot be served on.
     EXPECT_FALSE(m_Server.Start(0xC0000263, m_Path, Url, Error));
     EXPECT_EQ(0u, Error.find("cannot listen on 192.0.2.99: ")) << Error;

@@ -3,7 +3,6 @@
 
 #include "ManagerDataStore.h"
 #include "Options.h"
-#include "ScratchDirectory.h"
 #include "T6Manager.h"
 #include "fakes/CRecordingSocketMaster.h"
 #include "fakes/FakeCfgManager.h"
@@ -12,12 +11,14 @@
 #include "fakes/FakeI2CDrv.h"
 #include "fakes/CFakeShell.h"
 #include "fakes/CFakeSystemLog.h"
+#include "support/ScratchDirectory.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -207,6 +208,7 @@ protected:
         Store.Objects[0x28000020] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
         Cfg.pTimeline = &Timeline;
         Clock.Time = TimeOfDay_t{1700000000, 250000};
+        std::filesystem::create_directory(Scratch / "etc");
     }
 
     void Create(uint32_t NodeId = c_DefaultNodeId)
@@ -269,7 +271,9 @@ protected:
     CSensorBus Sensor;
     II2CDrv* pI2cBus = &Sensor;
     CFakeTimeOfDayClock Clock;
-    CScratchDirectory Scratch;
+    // Under the current directory (the build tree when ctest runs the test);
+    // the manager's fixed files are kept below it, in its "etc" folder.
+    CScratchDirectory Scratch{std::filesystem::current_path()};
     std::unique_ptr<CT6Manager> pManager;
 };
 

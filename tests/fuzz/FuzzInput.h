@@ -1,12 +1,13 @@
 #ifndef TESTS_FUZZ_FUZZINPUT_H
 #define TESTS_FUZZ_FUZZINPUT_H
 
+#include "support/ScratchDirectory.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 // Each fuzz target defines the libFuzzer entry point; the same source builds
 // into a libFuzzer program (clang, VEX_FUZZ) and into a replay program of the
@@ -19,14 +20,8 @@ namespace FuzzInput
 // path.
 inline std::string ScratchFile(const char* Name)
 {
-    static const std::string Directory = [] {
-        char Template[] = "/tmp/vexfuzz.XXXXXX";
-        const char* pMade = mkdtemp(Template);
-        if (!pMade)
-            std::abort();
-        return std::string(pMade);
-    }();
-    return Directory + "/" + Name;
+    static const CScratchDirectory Directory;
+    return Directory / Name;
 }
 
 inline void WriteFile(const std::string& Path, const uint8_t* pData, size_t Size)
