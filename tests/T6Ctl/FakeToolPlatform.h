@@ -113,7 +113,7 @@ protected:
         return CFakeSocketMaster::BindSocket(Socket, Address, Port);
     }
 
-    bool WaitForSockets(std::set<int>& Sockets, int TimeoutSeconds) override
+    bool WaitForSockets(std::vector<int>& Sockets, int TimeoutSeconds) override
     {
         for (auto Item = m_Timed.begin(); Item != m_Timed.end();)
         {

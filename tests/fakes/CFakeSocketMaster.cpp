@@ -93,16 +93,16 @@ bool CFakeSocketMaster::SetMulticastIF(int Socket, uint32_t InterfaceAddress)
     return !m_bFailSetMulticastIF;
 }
 
-bool CFakeSocketMaster::WaitForSockets(std::set<int>& Sockets, int TimeoutSeconds)
+bool CFakeSocketMaster::WaitForSockets(std::vector<int>& Sockets, int TimeoutSeconds)
 {
     std::string Call = "WaitForSockets({";
-    std::set<int> Readable;
+    std::vector<int> Readable;
     for (int Socket : Sockets)
     {
-        Call += (Socket == *Sockets.begin() ? "" : " ") + std::to_string(Socket);
+        Call += (Socket == Sockets.front() ? "" : " ") + std::to_string(Socket);
         if (Waiting(Socket) != 0)
         {
-            Readable.insert(Socket);
+            Readable.push_back(Socket);
         }
     }
     Log(Call + "}, " + std::to_string(TimeoutSeconds) + ")");

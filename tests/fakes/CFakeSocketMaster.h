@@ -57,7 +57,7 @@ protected:
     void CloseSocket(int Socket) override;
     bool JoinGroup(int Socket, uint32_t InterfaceAddress, uint32_t GroupAddress) override;
     bool SetMulticastIF(int Socket, uint32_t InterfaceAddress) override;
-    bool WaitForSockets(std::set<int>& Sockets, int TimeoutSeconds) override;
+    bool WaitForSockets(std::vector<int>& Sockets, int TimeoutSeconds) override;
     bool ReceiveFrom(int Socket, Datagram_t& Datagram) override;
     bool SendDatagram(int Socket, const Datagram_t& Datagram) override;
     bool EnableTxLoopback(int Socket) override;

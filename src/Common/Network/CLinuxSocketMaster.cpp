@@ -60,6 +60,7 @@ CLinuxSocketMaster::CLinuxSocketMaster(int Verbosity)
         m_RxVectors[Index].iov_len = c_SlotSize;
         msghdr& Header = m_RxMessages[Index].msg_hdr;
         Header.msg_name = &m_RxSources[Index];
+        Header.msg_namelen = sizeof(sockaddr_in);
         Header.msg_iov = &m_RxVectors[Index];
         Header.msg_iovlen = 1;
     }
@@ -117,8 +118,10 @@ void CLinuxSocketMaster::CloseSocket(int Socket)
         m_OpenSockets.erase(Open);
         // Before the close: a new socket may get the same number, and must
         // not be taken for one that is registered already.
-        if (m_Watched.erase(Socket) != 0)
+        const auto Watched = std::find(m_Watched.begin(), m_Watched.end(), Socket);
+        if (Watched != m_Watched.end())
         {
+            m_Watched.erase(Watched);
             epoll_ctl(m_Epoll, EPOLL_CTL_DEL, Socket, nullptr);
         }
         close(Socket);
@@ -141,7 +144,7 @@ bool CLinuxSocketMaster::SetMulticastIF(int Socket, uint32_t InterfaceAddress)
     return setsockopt(Socket, IPPROTO_IP, IP_MULTICAST_IF, &Interface, sizeof(Interface)) == 0;
 }
 
-bool CLinuxSocketMaster::WaitForSockets(std::set<int>& Sockets, int TimeoutSeconds)
+bool CLinuxSocketMaster::WaitForSockets(std::vector<int>& Sockets, int TimeoutSeconds)
 {
     int TimeoutMs = -1;
     if (TimeoutSeconds < 0)
@@ -166,23 +169,27 @@ bool CLinuxSocketMaster::WaitForSockets(std::set<int>& Sockets, int TimeoutSecon
 
     // A pending error counts as readable, as it would for select: the read
     // collects the error and ends that socket's pass.
-    std::set<int> Readable;
-    for (int Index = 0; Index < Ready; ++Index)
+    const auto IsReadable = [this, Ready](int Socket)
     {
-        if ((m_Events[Index].events & (EPOLLIN | EPOLLERR | EPOLLHUP)) != 0)
+        for (int Index = 0; Index < Ready; ++Index)
         {
-            Readable.insert(m_Events[Index].data.fd);
+            if (m_Events[Index].data.fd == Socket && (m_Events[Index].events & (EPOLLIN | EPOLLERR | EPOLLHUP)) != 0)
+            {
+                return true;
+            }
         }
-    }
-    if (Readable.empty())
+        return false;
+    };
+    if (std::none_of(Sockets.begin(), Sockets.end(), IsReadable))
     {
         return false;
     }
-    Sockets.swap(Readable);
+    Sockets.erase(std::remove_if(Sockets.begin(), Sockets.end(), [&IsReadable](int Socket) { return !IsReadable(Socket); }),
+                  Sockets.end());
     return true;
 }
 
-bool CLinuxSocketMaster::Watch(const std::set<int>& Sockets)
+bool CLinuxSocketMaster::Watch(const std::vector<int>& Sockets)
 {
     if (m_Epoll < 0)
     {
@@ -201,7 +208,7 @@ bool CLinuxSocketMaster::Watch(const std::set<int>& Sockets)
 
     for (auto Watched = m_Watched.begin(); Watched != m_Watched.end();)
     {
-        if (Sockets.count(*Watched) == 0)
+        if (!std::binary_search(Sockets.begin(), Sockets.end(), *Watched))
         {
             epoll_ctl(m_Epoll, EPOLL_CTL_DEL, *Watched, nullptr);
             Watched = m_Watched.erase(Watched);
@@ -213,7 +220,8 @@ bool CLinuxSocketMaster::Watch(const std::set<int>& Sockets)
     }
     for (int Socket : Sockets)
     {
-        if (m_Watched.count(Socket) != 0)
+        const auto Place = std::lower_bound(m_Watched.begin(), m_Watched.end(), Socket);
+        if (Place != m_Watched.end() && *Place == Socket)
         {
             continue;
         }
@@ -223,7 +231,7 @@ bool CLinuxSocketMaster::Watch(const std::set<int>& Sockets)
         // One that cannot be registered now is tried again at the next wait.
         if (epoll_ctl(m_Epoll, EPOLL_CTL_ADD, Socket, &Event) == 0)
         {
-            m_Watched.insert(Socket);
+            m_Watched.insert(Place, Socket);
         }
     }
     return true;
@@ -237,13 +245,15 @@ bool CLinuxSocketMaster::ReceiveFrom(int Socket, Datagram_t& Datagram)
 int CLinuxSocketMaster::ReceiveBatch(int Socket, Datagram_t* pDatagrams, int Count)
 {
     Count = std::min(Count, c_Slots);
-    for (int Index = 0; Index < Count; ++Index)
+    // A read changes one field that the next one reads, the source's length,
+    // and only in the headers it filled: a pass that found one datagram
+    // resets one header, not a hundred.
+    for (int Index = 0; Index < m_RxFilled; ++Index)
     {
-        // The only field of the header that the last read changed and the
-        // next one reads.
         m_RxMessages[Index].msg_hdr.msg_namelen = sizeof(sockaddr_in);
     }
     const int Received = Count > 0 ? recvmmsg(Socket, m_RxMessages.data(), Count, MSG_DONTWAIT, nullptr) : 0;
+    m_RxFilled = std::max(Received, 0);
     if (Received <= 0)
     {
         return 0;

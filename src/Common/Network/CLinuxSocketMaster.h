@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <set>
 #include <vector>
 
 struct epoll_event;
@@ -35,7 +34,7 @@ protected:
     void CloseSocket(int Socket) override;
     bool JoinGroup(int Socket, uint32_t InterfaceAddress, uint32_t GroupAddress) override;
     bool SetMulticastIF(int Socket, uint32_t InterfaceAddress) override;
-    bool WaitForSockets(std::set<int>& Sockets, int TimeoutSeconds) override;
+    bool WaitForSockets(std::vector<int>& Sockets, int TimeoutSeconds) override;
     bool ReceiveFrom(int Socket, Datagram_t& Datagram) override;
     bool SendDatagram(int Socket, const Datagram_t& Datagram) override;
     bool EnableTxLoopback(int Socket) override;
@@ -46,7 +45,7 @@ protected:
     bool PrepareToReceive(int Socket) override;
 
 private:
-    bool Watch(const std::set<int>& Sockets);
+    bool Watch(const std::vector<int>& Sockets);
     uint8_t* Slot(int Index) const;
     void ReleaseSlot(int Index, size_t Used);
 
@@ -56,14 +55,16 @@ private:
     // a datagram touches take memory.
     uint8_t* m_pReceiveArea = nullptr;
     int m_Epoll = -1;
-    // The sockets registered with m_Epoll.
-    std::set<int> m_Watched;
+    // The sockets registered with m_Epoll, in ascending order.
+    std::vector<int> m_Watched;
     std::vector<epoll_event> m_Events;
     // One header per slot, pointing at it and at its source address, set
     // up once: a pass that finds one datagram should not pay for a hundred.
     std::vector<mmsghdr> m_RxMessages;
     std::vector<iovec> m_RxVectors;
     std::vector<sockaddr_in> m_RxSources;
+    // How many headers the last read filled.
+    int m_RxFilled = 0;
     std::vector<mmsghdr> m_TxMessages;
     std::vector<iovec> m_TxVectors;
     std::vector<sockaddr_in> m_TxDestinations;

@@ -175,16 +175,20 @@ void CSocketMaster::ProcessSockets(int TimeoutSeconds)
         std::printf("CSocketMaster::ProcessSockets()\n");
     }
 
-    // A private copy: handlers may open sockets while this pass runs; those
-    // are first served in the next pass.
-    std::set<int> Readable;
+    // A private list: handlers may open sockets while this pass runs; those
+    // are first served in the next pass. It is the kept one, taken over for
+    // the pass, so that its memory is reused.
+    std::vector<int> Readable;
+    Readable.swap(m_Readable);
+    Readable.clear();
     for (const SocketRecord_t& Record : m_Sockets)
     {
         if ((Record.Roles & e_Socket_Rx) != 0)
         {
-            Readable.insert(Record.Socket);
+            Readable.push_back(Record.Socket);
         }
     }
+    std::sort(Readable.begin(), Readable.end());
     if (m_Verbosity >= 4)
     {
         for (int Socket : Readable)
@@ -194,19 +198,18 @@ void CSocketMaster::ProcessSockets(int TimeoutSeconds)
         std::printf("\n");
     }
 
-    if (!WaitForSockets(Readable, TimeoutSeconds))
+    if (WaitForSockets(Readable, TimeoutSeconds))
     {
-        return;
+        if (m_Verbosity >= 3)
+        {
+            std::printf("Select Returned True\n");
+        }
+        for (int Socket : Readable)
+        {
+            ReadSocket(Socket);
+        }
     }
-    if (m_Verbosity >= 3)
-    {
-        std::printf("Select Returned True\n");
-    }
-
-    for (int Socket : Readable)
-    {
-        ReadSocket(Socket);
-    }
+    m_Readable.swap(Readable);
 }
 
 void CSocketMaster::ReadSocket(int Socket)

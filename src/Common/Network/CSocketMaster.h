@@ -49,11 +49,11 @@ protected:
     // Sends the socket's multicast through the interface that owns
     // InterfaceAddress.
     virtual bool SetMulticastIF(int Socket, uint32_t InterfaceAddress) = 0;
-    // Waits until at least one socket of Sockets is readable, at most
-    // TimeoutSeconds whole seconds (0: without limit; negative: no wait).
-    // True: Sockets is reduced to the readable ones. False (timeout, error):
-    // Sockets is unchanged.
-    virtual bool WaitForSockets(std::set<int>& Sockets, int TimeoutSeconds) = 0;
+    // Waits until at least one socket of Sockets (in ascending order) is
+    // readable, at most TimeoutSeconds whole seconds (0: without limit;
+    // negative: no wait). True: Sockets is reduced to the readable ones, in
+    // the same order. False (timeout, error): Sockets is unchanged.
+    virtual bool WaitForSockets(std::vector<int>& Sockets, int TimeoutSeconds) = 0;
     // Reads one waiting datagram without blocking, whole, into Datagram: Data
     // becomes the payload, From the source, Valid true; To is left alone.
     // False when nothing could be read (queue empty, error) or the datagram
@@ -122,6 +122,8 @@ private:
     int m_DispatchSocket = -1;
     std::vector<Forwarded_t> m_Forwarded;
     std::vector<const Datagram_t*> m_SendList;
+    // The receive sockets of a pass, kept so that a pass allocates nothing.
+    std::vector<int> m_Readable;
 };
 
 #endif
