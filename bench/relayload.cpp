@@ -235,8 +235,7 @@ struct Tally_t
 
     void Take(const uint8_t* Data, size_t Length, uint64_t ArrivalNs)
     {
-        if (Length < c_HeaderSize || std::memcmp(Data, c_Magic, sizeof(c_Magic)) != 0 ||
-            GetLe(Data + 4, 4) != Run)
+        if (Length < c_HeaderSize || std::memcmp(Data, c_Magic, sizeof(c_Magic)) != 0 || GetLe(Data + 4, 4) != Run)
         {
             return;
         }

@@ -16,10 +16,7 @@ bool IsMulticast(uint32_t Address)
 
 CBridge::CBridge(BridgeEndpoint_t Rx, BridgeEndpoint_t Tx, ISocketMaster* pSocketMaster, IMessageActor* pActor,
                  ISystemLog* pLog)
-    : m_pActor(pActor),
-      m_pSocketMaster(pSocketMaster),
-      m_Rx(Rx),
-      m_Tx(Tx)
+    : m_pActor(pActor), m_pSocketMaster(pSocketMaster), m_Rx(Rx), m_Tx(Tx)
 {
     VEX_ASSERT(pSocketMaster, c_Source);
     if (pLog != nullptr)

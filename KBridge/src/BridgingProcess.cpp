@@ -63,14 +63,10 @@ bool CBridgingProcess::Failure_t::SameAnnouncement(const Failure_t& Other) const
 
 CBridgingProcess::CBridgingProcess(IFDetails_t Wired, IFDetails_t Wireless, std::string StationFile,
                                    uint16_t NotifyPort, BridgePlatform_t Platform)
-    : m_Wired(Wired),
-      m_Wireless(Wireless),
-      m_pSocketMaster(std::move(Platform.pSocketMaster)),
-      m_pClock(std::move(Platform.pClock)),
-      m_pLog(std::move(Platform.pLog)),
+    : m_Wired(Wired), m_Wireless(Wireless), m_pSocketMaster(std::move(Platform.pSocketMaster)),
+      m_pClock(std::move(Platform.pClock)), m_pLog(std::move(Platform.pLog)),
       m_MakeStationMonitor(std::move(Platform.MakeStationMonitor)),
-      m_pKelvaraSysMsgs(std::make_unique<CKelvaraSystemDecoder>(this)),
-      m_NotifyPort(NotifyPort),
+      m_pKelvaraSysMsgs(std::make_unique<CKelvaraSystemDecoder>(this)), m_NotifyPort(NotifyPort),
       m_StationFile(std::move(StationFile))
 {
     VEX_ASSERT(m_pClock, c_Source);

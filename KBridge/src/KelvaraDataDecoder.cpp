@@ -9,8 +9,7 @@
 #include <utility>
 
 CKelvaraDataDecoder::CKelvaraDataDecoder(std::string StationFile, std::unique_ptr<CStationMonitor> pMonitor)
-    : m_StationFile(std::move(StationFile)),
-      m_pMonitor(std::move(pMonitor))
+    : m_StationFile(std::move(StationFile)), m_pMonitor(std::move(pMonitor))
 {
     VEX_ASSERT(m_pMonitor, "src/KelvaraDataDecoder");
 }

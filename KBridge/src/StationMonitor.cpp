@@ -142,11 +142,8 @@ bool ParseSignalAverage(const std::string& Line, int& Value)
 
 CStationMonitor::CStationMonitor(std::string StationFile, std::string ArpFile, std::unique_ptr<IShell> pShell,
                                  IMonotonicClock* pClock, int Verbosity)
-    : m_StationFile(std::move(StationFile)),
-      m_ArpFile(std::move(ArpFile)),
-      m_pShell(std::move(pShell)),
-      m_pClock(pClock),
-      m_Verbosity(Verbosity)
+    : m_StationFile(std::move(StationFile)), m_ArpFile(std::move(ArpFile)), m_pShell(std::move(pShell)),
+      m_pClock(pClock), m_Verbosity(Verbosity)
 {
     VEX_ASSERT(m_pShell, "src/StationMonitor");
     VEX_ASSERT(m_pClock, "src/StationMonitor");
@@ -205,9 +202,9 @@ void CStationMonitor::PingInBackground(uint32_t Address, const std::string& Dott
     m_LastPing = Now;
     if (Pinged == m_Pinged.end() && m_Pinged.size() >= c_MaxRememberedMisses)
     {
-        const auto Oldest = std::min_element(m_Pinged.begin(), m_Pinged.end(),
-                                             [Now](const auto& A, const auto& B)
-                                             { return Now - A.second > Now - B.second; });
+        const auto Oldest =
+            std::min_element(m_Pinged.begin(), m_Pinged.end(),
+                             [Now](const auto& A, const auto& B) { return Now - A.second > Now - B.second; });
         m_Pinged.erase(Oldest);
     }
     m_Pinged[Address] = Now;

@@ -10,9 +10,9 @@ namespace Pakunwrap
 // What Create did.
 enum class CreateResult_T
 {
-    e_Created,     // open for writing, and empty
-    e_Failed,      // cannot be created or opened for writing
-    e_IsKeptFile,  // Path is the file to keep; it was neither opened nor changed
+    e_Created,    // open for writing, and empty
+    e_Failed,     // cannot be created or opened for writing
+    e_IsKeptFile, // Path is the file to keep; it was neither opened nor changed
 };
 
 // Writes one output file at a time.

@@ -17,9 +17,9 @@ constexpr int c_Exit_PayloadNotFound = 2;
 constexpr int c_Exit_ParsingFailed = -1;
 constexpr int c_Exit_NoPackage = -2;
 constexpr int c_Exit_NoComponentId = -3;
-constexpr int c_Exit_PackageNotValid = -4;     // also a package file that cannot be read
+constexpr int c_Exit_PackageNotValid = -4; // also a package file that cannot be read
 constexpr int c_Exit_OutputNotWritten = -5;
-constexpr int c_Exit_OutputIsPackage = -6;     // the package is left as it was
+constexpr int c_Exit_OutputIsPackage = -6; // the package is left as it was
 
 // Carries out a parsed command line: checks the package, picks the first
 // valid payload with the wanted component id and writes it. Every outcome is

@@ -57,7 +57,7 @@ std::vector<uint8_t> CPackageBuilder::Build() const
         LittleEndian::Write16(p + c_PayloadHeaderLengthOffset, static_cast<uint16_t>(c_PayloadHeaderLength));
         LittleEndian::Write32(p + c_PayloadComponentIdOffset, Payload.ComponentId);
         LittleEndian::Write32(p + c_PayloadFlagsOffset, static_cast<uint32_t>(Padding) << c_PayloadPaddingShift |
-                                                        (Payload.Strip ? c_PayloadFlag_Strip : 0));
+                                                            (Payload.Strip ? c_PayloadFlag_Strip : 0));
         LittleEndian::Write32(p + c_PayloadDataLengthOffset, static_cast<uint32_t>(Payload.Data.size()));
         if (!Payload.Data.empty())
             std::memcpy(p + c_PayloadHeaderLength, Payload.Data.data(), Payload.Data.size());
@@ -76,7 +76,7 @@ void CPackageBuilder::SealPayload(std::vector<uint8_t>& Package, size_t PayloadO
     const size_t DataLength = LittleEndian::Read32(p + c_PayloadDataLengthOffset);
     LittleEndian::Write16(p + c_PayloadDataCrcOffset, CrcOfRange(Package, PayloadOffset + HeaderLength, DataLength));
     LittleEndian::Write16(p + c_PayloadHeaderCrcOffset,
-                      CrcOfRange(Package, PayloadOffset, HeaderLength >= 2 ? HeaderLength - 2 : 0));
+                          CrcOfRange(Package, PayloadOffset, HeaderLength >= 2 ? HeaderLength - 2 : 0));
 }
 
 void CPackageBuilder::SealPackage(std::vector<uint8_t>& Package)
@@ -86,6 +86,6 @@ void CPackageBuilder::SealPackage(std::vector<uint8_t>& Package)
     const size_t HeaderLength = LittleEndian::Read16(pHeader + c_PackageHeaderLengthOffset);
     LittleEndian::Write16(pHeader + c_PayloadAreaCrcOffset, CrcOfRange(Package, HeaderLength, Package.size()));
     LittleEndian::Write16(pHeader + c_PackageHeaderCrcOffset,
-                      CrcOfRange(Package, 0, HeaderLength >= 2 ? HeaderLength - 2 : 0));
+                          CrcOfRange(Package, 0, HeaderLength >= 2 ? HeaderLength - 2 : 0));
 }
 } // namespace PackageManagement

@@ -20,13 +20,10 @@ const char* const c_Source = "src/CfgManager";
 
 const char* const CfgManager::c_NVMFileName = "/etc/VexT6NVM.bin";
 
-CfgManager::CfgManager(II2CDrv* pI2cDrv, Options_t* pOptions,
-                       CI2CEEPROMDriver::IWriteProtectInterface* pWriteProtect, IShell* pShell, ISystemLog* pLog,
-                       const std::string& NVMFileName, CPacedNVMDevice::IClock* pClock)
-    : m_pOptions(pOptions),
-      m_pShell(pShell),
-      m_pLog(pLog),
-      m_pDataStore(nullptr)
+CfgManager::CfgManager(II2CDrv* pI2cDrv, Options_t* pOptions, CI2CEEPROMDriver::IWriteProtectInterface* pWriteProtect,
+                       IShell* pShell, ISystemLog* pLog, const std::string& NVMFileName,
+                       CPacedNVMDevice::IClock* pClock)
+    : m_pOptions(pOptions), m_pShell(pShell), m_pLog(pLog), m_pDataStore(nullptr)
 {
     VEX_ASSERT(m_pOptions, c_Source);
     VEX_ASSERT(m_pShell, c_Source);
@@ -35,10 +32,7 @@ CfgManager::CfgManager(II2CDrv* pI2cDrv, Options_t* pOptions,
 }
 
 CfgManager::CfgManager(DataStore::IDataStore* pDataStore, Options_t* pOptions, IShell* pShell, ISystemLog* pLog)
-    : m_pOptions(pOptions),
-      m_pShell(pShell),
-      m_pLog(pLog),
-      m_pDataStore(pDataStore)
+    : m_pOptions(pOptions), m_pShell(pShell), m_pLog(pLog), m_pDataStore(pDataStore)
 {
     VEX_ASSERT(m_pDataStore, c_Source);
     VEX_ASSERT(m_pOptions, c_Source);

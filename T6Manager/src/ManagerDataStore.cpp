@@ -72,9 +72,8 @@ const DataStore::Default_T c_Defaults[c_DefaultCount] = {
 };
 
 const uint32_t c_CarryOverObjects[c_CarryOverCount] = {
-    0x28000003,        0x28000006,        c_Object_TLASerial,
-    0x28000010,        c_Object_PSUSerial, c_Object_MACType1,
-    c_Object_MACType2, 0x20000001,        0x20000002,
+    0x28000003,        0x28000006,        c_Object_TLASerial, 0x28000010, c_Object_PSUSerial,
+    c_Object_MACType1, c_Object_MACType2, 0x20000001,         0x20000002,
 };
 
 bool IsBlankValue(uint32_t ObjectId, const uint8_t* pData, size_t SizeBytes)

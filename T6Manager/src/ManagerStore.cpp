@@ -162,7 +162,7 @@ void CManagerStore::_ChooseDevice()
 
 void CManagerStore::_CreateMainStore()
 {
-    const char* const Name = m_pNVMDevice == m_pEEPROMDriver.get()       ? "EEPROM"
+    const char* const Name = m_pNVMDevice == m_pEEPROMDriver.get()    ? "EEPROM"
                              : m_pNVMDevice == m_pFileNVMDevice.get() ? "NVM file"
                                                                       : "data store in memory";
     m_pGuardedDevice.reset();

@@ -41,14 +41,12 @@ inline constexpr VexOptions::OptionHandler_t DispOpts = DaemonOptions::DispOpts<
 inline constexpr VexOptions::OptionHandler_t NoDetach = DaemonOptions::NoDetach<Options_t>;
 inline constexpr VexOptions::OptionHandler_t PIDFile = DaemonOptions::PIDFile<Options_t>;
 inline constexpr VexOptions::OptionHandler_t RBInit = DaemonOptions::StoreText<Options_t, &Options_t::RBInit>;
-inline constexpr VexOptions::OptionHandler_t wlanCfgName =
-    DaemonOptions::StoreText<Options_t, &Options_t::WlanCfgName>;
+inline constexpr VexOptions::OptionHandler_t wlanCfgName = DaemonOptions::StoreText<Options_t, &Options_t::WlanCfgName>;
 inline constexpr VexOptions::OptionHandler_t T6Prefix = DaemonOptions::StoreText<Options_t, &Options_t::T6Prefix>;
 inline constexpr VexOptions::OptionHandler_t PSUPrefix = DaemonOptions::StoreText<Options_t, &Options_t::PSUPrefix>;
 inline constexpr VexOptions::OptionHandler_t FailsafeSSID =
     DaemonOptions::StoreText<Options_t, &Options_t::FailsafeSSID>;
-inline constexpr VexOptions::OptionHandler_t FailsafeKey =
-    DaemonOptions::StoreText<Options_t, &Options_t::FailsafeKey>;
+inline constexpr VexOptions::OptionHandler_t FailsafeKey = DaemonOptions::StoreText<Options_t, &Options_t::FailsafeKey>;
 inline constexpr VexOptions::OptionHandler_t CheckCfg = DaemonOptions::SetFlag<Options_t, &Options_t::CheckCfg>;
 
 constexpr size_t c_OptionCount = 13;

@@ -14,8 +14,8 @@ constexpr uint32_t CPacedNVMDevice::c_FirstWaitMs;
 constexpr uint32_t CPacedNVMDevice::c_LongestWaitMs;
 
 CPacedNVMDevice::CPacedNVMDevice(INVMDevice* pDevice, std::string Name, ISystemLog* pLog, IClock* pClock)
-    : m_pDevice(pDevice), m_Name(std::move(Name)), m_pLog(pLog), m_pClock(pClock), m_bFailing(false),
-      m_FailedAtMs(0), m_WaitMs(0)
+    : m_pDevice(pDevice), m_Name(std::move(Name)), m_pLog(pLog), m_pClock(pClock), m_bFailing(false), m_FailedAtMs(0),
+      m_WaitMs(0)
 {
     VEX_ASSERT(m_pDevice, c_Source);
     VEX_ASSERT(m_pLog, c_Source);

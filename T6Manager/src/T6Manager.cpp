@@ -41,13 +41,12 @@ uint32_t ScaleSensorValue(uint8_t High, uint8_t Low)
 }
 } // namespace
 
-CT6Manager::CT6Manager(IFDetails_t IFDetails, uint32_t NodeId, Options_t& Options, ICfgManager* pCfgMgr,
-                       II2CDrv* pI2c, std::unique_ptr<ISocketMaster> pSocketMaster,
-                       std::unique_ptr<ITimeOfDayClock> pClock, const std::string& FileRoot)
-    : m_IFDetails(IFDetails), m_Verbose(Options.Verbose), m_pSocketMaster(std::move(pSocketMaster)),
-      m_TxSocket(-1), m_CtrlSocket(-1), m_NodeId(NodeId), m_Heard(false), m_SensorReading(0xBAD0BAD0),
-      m_pOptions(&Options), m_pCfgMgr(pCfgMgr), m_pI2c(pI2c), m_bAnnounced(false), m_pClock(std::move(pClock)),
-      m_FileRoot(FileRoot)
+CT6Manager::CT6Manager(IFDetails_t IFDetails, uint32_t NodeId, Options_t& Options, ICfgManager* pCfgMgr, II2CDrv* pI2c,
+                       std::unique_ptr<ISocketMaster> pSocketMaster, std::unique_ptr<ITimeOfDayClock> pClock,
+                       const std::string& FileRoot)
+    : m_IFDetails(IFDetails), m_Verbose(Options.Verbose), m_pSocketMaster(std::move(pSocketMaster)), m_TxSocket(-1),
+      m_CtrlSocket(-1), m_NodeId(NodeId), m_Heard(false), m_SensorReading(0xBAD0BAD0), m_pOptions(&Options),
+      m_pCfgMgr(pCfgMgr), m_pI2c(pI2c), m_bAnnounced(false), m_pClock(std::move(pClock)), m_FileRoot(FileRoot)
 {
     if (m_pCfgMgr == nullptr)
         VexAssertFailed("pCfgMgr", "src/T6Manager", __LINE__);
@@ -72,7 +71,8 @@ void CT6Manager::Initialise()
         m_pSocketMaster->GetUDPSocket(m_IFDetails, IPEndpoint_t{m_IFDetails.Address, c_ControlPort}, Roles, this);
 
     char Serial[ManagerDataStore::c_SerialNumberBytes + 1] = {};
-    if (_Store()->Read(ManagerDataStore::c_Object_TLASerial, Serial, ManagerDataStore::c_SerialNumberBytes, 0) != DataStore::e_Result_Success)
+    if (_Store()->Read(ManagerDataStore::c_Object_TLASerial, Serial, ManagerDataStore::c_SerialNumberBytes, 0) !=
+        DataStore::e_Result_Success)
     {
         _Log()->Log(ISystemLog::e_Log_Info, "Datastore Retrieve Failed");
     }

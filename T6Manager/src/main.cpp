@@ -58,8 +58,7 @@ int main(int argc, char** argv)
     {
         pI2c = OpenI2cBus(Host.Log());
         pCfg = std::make_unique<CfgManager>(pI2c.get(), &Running, &s_WriteProtectLine, Platform.pShell.get(),
-                                            Platform.pLog.get(), CfgManager::c_NVMFileName,
-                                            Platform.pStoreClock.get());
+                                            Platform.pLog.get(), CfgManager::c_NVMFileName, Platform.pStoreClock.get());
     };
     Steps.CheckConfiguration = [&]() -> int
     {

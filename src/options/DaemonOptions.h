@@ -72,23 +72,23 @@ template <class Options_T>
 inline constexpr VexOptions::OptionHandler_t PIDFile = StoreText<Options_T, &Options_T::PIDFile>;
 
 template <class Options_T>
-inline constexpr VexOptions::OptionDefinition_t c_HelpRow = {"h", "help", nullptr, "Display This Text",
-                                                             Help<Options_T>, nullptr};
+inline constexpr VexOptions::OptionDefinition_t c_HelpRow = {
+    "h", "help", nullptr, "Display This Text", Help<Options_T>, nullptr};
 template <class Options_T>
-inline constexpr VexOptions::OptionDefinition_t c_EthIfRow = {"e", "ethif", "Interface", "The Wired Interface to use",
-                                                              ethif<Options_T>, "eth1"};
+inline constexpr VexOptions::OptionDefinition_t c_EthIfRow = {
+    "e", "ethif", "Interface", "The Wired Interface to use", ethif<Options_T>, "eth1"};
 template <class Options_T>
-inline constexpr VexOptions::OptionDefinition_t c_VerboseRow = {"v", nullptr, nullptr, "Verbose", verbose<Options_T>,
+inline constexpr VexOptions::OptionDefinition_t c_VerboseRow = {"v",    nullptr, nullptr, "Verbose", verbose<Options_T>,
                                                                 nullptr};
 template <class Options_T>
-inline constexpr VexOptions::OptionDefinition_t c_DispOptsRow = {"d", nullptr, nullptr, "Display Set Options",
-                                                                 DispOpts<Options_T>, nullptr};
+inline constexpr VexOptions::OptionDefinition_t c_DispOptsRow = {
+    "d", nullptr, nullptr, "Display Set Options", DispOpts<Options_T>, nullptr};
 template <class Options_T>
-inline constexpr VexOptions::OptionDefinition_t c_NoDetachRow = {"n", "no-detach", nullptr, "Do Not Daemonise",
-                                                                 NoDetach<Options_T>, nullptr};
+inline constexpr VexOptions::OptionDefinition_t c_NoDetachRow = {
+    "n", "no-detach", nullptr, "Do Not Daemonise", NoDetach<Options_T>, nullptr};
 template <class Options_T>
-inline constexpr VexOptions::OptionDefinition_t c_PIDFileRow = {"p", "pid", "pid-file", "Where to put a PID file",
-                                                                PIDFile<Options_T>, nullptr};
+inline constexpr VexOptions::OptionDefinition_t c_PIDFileRow = {
+    "p", "pid", "pid-file", "Where to put a PID file", PIDFile<Options_T>, nullptr};
 
 } // namespace DaemonOptions
 

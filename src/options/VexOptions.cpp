@@ -17,8 +17,8 @@ const char* const c_Source = "src/options";
 // Matches Text against the names picked by Name in table order. Comparing at
 // most strlen(Text) characters lets an abbreviation match every name it
 // begins, and the first row in table order then wins.
-bool FindRow(const char* Text, const char* OptionDefinition_t::*Name, int& index,
-             const OptionDefinition_t* OptionDefs, size_t count)
+bool FindRow(const char* Text, const char* OptionDefinition_t::*Name, int& index, const OptionDefinition_t* OptionDefs,
+             size_t count)
 {
     VEX_ASSERT(OptionDefs != nullptr || count == 0, c_Source);
     const size_t Length = std::strlen(Text);
@@ -78,8 +78,7 @@ std::string UsageLine(const OptionDefinition_t& Def)
 }
 } // namespace
 
-bool ProcessOptions(int argc, const char** argv, const OptionDefinition_t* OptionDefs, size_t count,
-                    BaseOpts_t* opts)
+bool ProcessOptions(int argc, const char** argv, const OptionDefinition_t* OptionDefs, size_t count, BaseOpts_t* opts)
 {
     VEX_ASSERT(OptionDefs, c_Source);
     VEX_ASSERT(opts, c_Source);

@@ -55,8 +55,7 @@ struct OptionDefinition_t
 // "=": "--name=value" is a positional word.
 // OptionDefs and opts must not be null. Returns true; callers still treat
 // false as a reason to print the usage text.
-bool ProcessOptions(int argc, const char** argv, const OptionDefinition_t* OptionDefs, size_t count,
-                    BaseOpts_t* opts);
+bool ProcessOptions(int argc, const char** argv, const OptionDefinition_t* OptionDefs, size_t count, BaseOpts_t* opts);
 
 // True, with index set to the row, when arg is "-" followed by a text that
 // equals the ShortName of a row or is the beginning of it; the first such row

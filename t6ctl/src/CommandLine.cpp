@@ -33,42 +33,86 @@ const char* const c_GlobalHelp =
 const std::vector<CommandSpec_t>& Commands()
 {
     static const std::vector<CommandSpec_t> s_Commands = {
-        {{"discover"}, "[--time S]", 0, 0, {"--time"},
+        {{"discover"},
+         "[--time S]",
+         0,
+         0,
+         {"--time"},
          "Lists the modules and the radars their bridges relay, from the announcements on 224.0.0.1:5800\n"
          "(default: listen 3 seconds). On a terminal the table updates while it listens.\n"},
-        {{"status"}, "[--follow [--time S]]", 0, 0, {"--follow", "--time"},
+        {{"status"},
+         "[--follow [--time S]]",
+         0,
+         0,
+         {"--follow", "--time"},
          "Shows the module's status: its sensor reading and the time since its bridge last heard a radar.\n"
          "--follow shows every status message until interrupted (or for --time seconds).\n"},
-        {{"radar", "watch"}, "[RADAR] [--time S]", 0, 1, {"--time"},
+        {{"radar", "watch"},
+         "[RADAR] [--time S]",
+         0,
+         1,
+         {"--time"},
          "Joins the data group the bridge relays RADAR to (its node id or data address; default: the only\n"
          "radar relayed) and shows each second the datagrams and bytes received, the longest gap and the\n"
          "Wi-Fi signal strength the bridge filled in. Runs until interrupted, or for --time seconds.\n"},
         {{"serial", "get"}, "TYPE", 1, 1, {}, "Reads a serial number. TYPE: 1, 2 (or tla), 4 (or psu).\n"},
-        {{"serial", "set"}, "TYPE VALUE", 2, 2, {},
+        {{"serial", "set"},
+         "TYPE VALUE",
+         2,
+         2,
+         {},
          "Stores a serial number of eight digits and reads it back. Setting the TLA serial renames the\n"
          "module's Wi-Fi network and restarts it. TYPE: 1, 2 (or tla), 4 (or psu).\n"},
         {{"mac", "get"}, "TYPE", 1, 1, {}, "Reads a stored MAC address. TYPE: 1 or 2.\n"},
         {{"mode", "get"}, "", 0, 0, {}, "Reads the operating mode: 0 default, 1 the \"Kelvara_\" network prefix.\n"},
-        {{"mode", "set"}, "N [--wait S]", 1, 1, {"--wait"},
+        {{"mode", "set"},
+         "N [--wait S]",
+         1,
+         1,
+         {"--wait"},
          "Sets the operating mode (0 or 1); the module reboots to apply it. Waits up to --wait seconds\n"
          "(default 60) for it to come back and reads the mode back.\n"},
-        {{"store", "read"}, "OBJECT [INDEX]", 1, 2, {},
+        {{"store", "read"},
+         "OBJECT [INDEX]",
+         1,
+         2,
+         {},
          "Reads one element of a data-store object, by name or id (see --help of store).\n"},
-        {{"store", "write"}, "OBJECT [INDEX] HEX", 2, 3, {},
+        {{"store", "write"},
+         "OBJECT [INDEX] HEX",
+         2,
+         3,
+         {},
          "Writes one element of a data-store object (HEX holds exactly its size) and reads it back.\n"},
         {{"lan", "get"}, "", 0, 0, {}, "Reads the stored LAN settings: a static address and mask, or dhcp.\n"},
-        {{"lan", "set"}, "ADDRESS/MASK|dhcp", 1, 1, {},
+        {{"lan", "set"},
+         "ADDRESS/MASK|dhcp",
+         1,
+         1,
+         {},
          "Stores the LAN settings (MASK as prefix length or dotted) and reads them back; the module\n"
          "reconfigures its wired network.\n"},
         {{"telnet", "start"}, "", 0, 0, {}, "Starts the module's telnet service.\n"},
         {{"telnet", "stop"}, "", 0, 0, {}, "Stops the module's telnet service.\n"},
         {{"reboot"}, "", 0, 0, {}, "Reboots the module.\n"},
-        {{"reset", "factory"}, "", 0, 0, {},
+        {{"reset", "factory"},
+         "",
+         0,
+         0,
+         {},
          "Restores the factory defaults and the fail-safe Wi-Fi network; checks the defaults read back.\n"},
-        {{"reset", "pre-eol"}, "", 0, 0, {},
+        {{"reset", "pre-eol"},
+         "",
+         0,
+         0,
+         {},
          "Erases the TLA and PSU serial numbers and both MAC addresses (as before end-of-line test) and\n"
          "restores the defaults; checks the erased values read back.\n"},
-        {{"update"}, "PACKAGE [--component N]", 1, 1, {"--component"},
+        {{"update"},
+         "PACKAGE [--component N]",
+         1,
+         1,
+         {"--component"},
          "Checks PACKAGE, serves it over HTTP from this machine's address facing the module, orders the\n"
          "module to update from it and shows its progress. Refuses a package without a valid payload of\n"
          "component N (default 12) before anything is sent.\n"},
@@ -78,13 +122,13 @@ const std::vector<CommandSpec_t>& Commands()
 
 // The options that take a value, and the flags.
 const std::map<std::string, std::string> c_ValueOptions = {
-    {"-i", "--interface"}, {"--interface", "--interface"}, {"-m", "--module"}, {"--module", "--module"},
+    {"-i", "--interface"}, {"--interface", "--interface"}, {"-m", "--module"},   {"--module", "--module"},
     {"-t", "--timeout"},   {"--timeout", "--timeout"},     {"--time", "--time"}, {"--component", "--component"},
     {"--wait", "--wait"},
 };
 const std::map<std::string, std::string> c_Flags = {
-    {"--json", "--json"}, {"-y", "--yes"}, {"--yes", "--yes"}, {"--follow", "--follow"},
-    {"-h", "--help"},     {"--help", "--help"},
+    {"--json", "--json"},     {"-y", "--yes"},  {"--yes", "--yes"},
+    {"--follow", "--follow"}, {"-h", "--help"}, {"--help", "--help"},
 };
 
 std::string Join(const std::vector<std::string>& Words)
@@ -110,8 +154,9 @@ std::string StoreObjectList()
     std::string Text = "Objects (id, element size, name):\n";
     for (const auto& Object : StoreObjects())
     {
-        Text += "  " + NodeIdText(Object.ObjectId) + "  " + std::to_string(Object.ElementSize) + (Object.ElementSize == 1 ? " byte " : " bytes") +
-                (Object.Name.empty() ? "" : "  " + Object.Name) + "\n";
+        Text += "  " + NodeIdText(Object.ObjectId) + "  " + std::to_string(Object.ElementSize) +
+                (Object.ElementSize == 1 ? " byte " : " bytes") + (Object.Name.empty() ? "" : "  " + Object.Name) +
+                "\n";
     }
     return Text;
 }
@@ -135,8 +180,8 @@ std::string GroupHelp(const std::string& Group)
 
 std::string CommandHelp(const CommandSpec_t& Spec)
 {
-    std::string Text = "Usage: t6ctl " + Join(Spec.Words) + (Spec.Arguments.empty() ? "" : " " + Spec.Arguments) +
-                       "\n" + Spec.Help;
+    std::string Text =
+        "Usage: t6ctl " + Join(Spec.Words) + (Spec.Arguments.empty() ? "" : " " + Spec.Arguments) + "\n" + Spec.Help;
     if (Spec.Words[0] == "store")
         Text += StoreObjectList();
     return Text + "\n" + c_GlobalHelp;
@@ -284,8 +329,8 @@ ParseResult_t CParser::Parse()
             Choices += (i == 0 ? "" : (i + 1 == SubWords.size() ? " or " : ", ")) + SubWords[i];
         if (Positionals.size() < 2)
             return Error(Group + " needs a subcommand: " + Choices + "; see t6ctl " + Group + " --help");
-        return Error("unknown subcommand \"" + Positionals[1] + "\" of " + Group + ": use " + Choices +
-                     "; see t6ctl " + Group + " --help");
+        return Error("unknown subcommand \"" + Positionals[1] + "\" of " + Group + ": use " + Choices + "; see t6ctl " +
+                     Group + " --help");
     }
     if (m_bHelp)
         return Help(CommandHelp(*pSpec));
@@ -299,8 +344,9 @@ ParseResult_t CParser::Parse()
     if (Args.size() < pSpec->MinArgs || Args.size() > pSpec->MaxArgs)
     {
         const std::string Synopsis = pSpec->Arguments.empty() ? "no arguments" : "usage: " + pSpec->Arguments;
-        return Error(CommandName() + (Args.size() < pSpec->MinArgs ? ": missing argument (" : ": too many arguments (") +
-                     Synopsis + ")" + UsageHint());
+        return Error(CommandName() +
+                     (Args.size() < pSpec->MinArgs ? ": missing argument (" : ": too many arguments (") + Synopsis +
+                     ")" + UsageHint());
     }
     Problem = ApplyArguments(*pSpec, Args);
     if (!Problem.empty())
@@ -319,8 +365,8 @@ std::string CParser::ApplyOptions(const CommandSpec_t& Spec)
     {
         const std::string& Name = Option.first;
         const std::string& Value = Option.second;
-        const bool bGlobal = Name == "--interface" || Name == "--module" || Name == "--timeout" ||
-                             Name == "--json" || Name == "--yes";
+        const bool bGlobal =
+            Name == "--interface" || Name == "--module" || Name == "--timeout" || Name == "--json" || Name == "--yes";
         bool bAllowed = bGlobal;
         for (const auto& Own : Spec.Options)
             bAllowed = bAllowed || Own == Name;

@@ -37,16 +37,16 @@ struct Invocation_t
     uint32_t WaitMs = 60000; // --wait: how long mode set waits for the restart
 
     // Command arguments.
-    uint32_t Type = 0;              // serial and MAC type, mode
-    std::vector<uint8_t> Bytes;     // serial number characters, store data
+    uint32_t Type = 0;          // serial and MAC type, mode
+    std::vector<uint8_t> Bytes; // serial number characters, store data
     uint32_t ObjectId = 0;
     uint32_t ElementSize = 0;
     uint32_t Index = 0;
     bool bDhcp = false;
-    uint32_t Address = 0;           // lan set
+    uint32_t Address = 0; // lan set
     uint32_t Netmask = 0;
-    std::string Package;            // update
-    std::string Radar;              // radar watch, as given (may be empty)
+    std::string Package; // update
+    std::string Radar;   // radar watch, as given (may be empty)
 };
 
 struct ParseResult_t

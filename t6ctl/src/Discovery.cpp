@@ -55,8 +55,8 @@ bool CDiscovery::TakeServiceInfo(const Datagram_t& Datagram)
     {
         if (Radar.NodeId == Body.GetNodeId() && Radar.Bridge == Datagram.From.Address)
         {
-            const bool bChanged = Radar.Control != Control || Radar.Data != Data ||
-                                  Radar.ServiceType != Body.GetServiceType();
+            const bool bChanged =
+                Radar.Control != Control || Radar.Data != Data || Radar.ServiceType != Body.GetServiceType();
             Radar.Control = Control;
             Radar.Data = Data;
             Radar.ServiceType = Body.GetServiceType();

@@ -158,8 +158,10 @@ void CLinuxHttpServer::Answer(int Connection)
     std::string Target = Second == std::string::npos ? "" : Line.substr(First + 1, Second - First - 1);
     Target = Target.substr(0, Target.find('?'));
 
-    const auto Refuse = [&](const char* Status) {
-        const std::string Text = std::string("HTTP/1.0 ") + Status + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    const auto Refuse = [&](const char* Status)
+    {
+        const std::string Text =
+            std::string("HTTP/1.0 ") + Status + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
         SendAll(Connection, Text.data(), Text.size(), m_bStop);
     };
     if (Method != "GET" && Method != "HEAD")
@@ -167,8 +169,9 @@ void CLinuxHttpServer::Answer(int Connection)
     if (Target != m_UrlPath)
         return Refuse("404 Not Found");
 
-    const std::string Header = "HTTP/1.0 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
-                               std::to_string(m_FileSize) + "\r\nConnection: close\r\n\r\n";
+    const std::string Header =
+        "HTTP/1.0 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " + std::to_string(m_FileSize) +
+        "\r\nConnection: close\r\n\r\n";
     if (!SendAll(Connection, Header.data(), Header.size(), m_bStop) || Method == "HEAD")
         return;
     uint64_t Offset = 0;

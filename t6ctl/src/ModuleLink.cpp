@@ -30,8 +30,7 @@ bool CModuleLink::Watch(IPEndpoint_t Group)
     return m_Sockets.GetUDPSocket(m_Interface, Group, ISocketMaster::e_Socket_Rx, this) >= 0;
 }
 
-CModuleLink::WaitResult_t CModuleLink::WaitFor(uint64_t DeadlineMs, const Handler_t& Handler,
-                                               const PassHook_t& OnPass)
+CModuleLink::WaitResult_t CModuleLink::WaitFor(uint64_t DeadlineMs, const Handler_t& Handler, const PassHook_t& OnPass)
 {
     m_pHandler = &Handler;
     m_bDone = false;

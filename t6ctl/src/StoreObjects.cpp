@@ -41,7 +41,8 @@ bool SameName(const std::string& a, const std::string& b)
 
 const std::vector<StoreObject_t>& StoreObjects()
 {
-    static const std::vector<StoreObject_t> s_Objects = [] {
+    static const std::vector<StoreObject_t> s_Objects = []
+    {
         std::vector<StoreObject_t> Objects;
         for (const auto& Row : ManagerDataStore::c_Objects)
             Objects.push_back({Row.ObjectID, Row.ElementSizeBytes, Row.NumElements, NameOf(Row.ObjectID)});

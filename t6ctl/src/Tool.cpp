@@ -16,7 +16,9 @@ constexpr uint64_t c_SecondModuleMs = 1200;
 constexpr uint64_t c_RepeatMs = 1000;
 } // namespace
 
-CTool::CTool(ToolPlatform_t& Platform) : m_Platform(Platform) {}
+CTool::CTool(ToolPlatform_t& Platform) : m_Platform(Platform)
+{
+}
 
 int CTool::Run(const Invocation_t& Invocation)
 {
@@ -79,16 +81,15 @@ int CTool::OpenLink()
         m_InterfaceName = m_Inv.Interface;
         if (!m_Platform.Network.FindInterface(m_InterfaceName, m_Interface))
         {
-            return Fail(c_Exit_Usage,
-                        "interface " + m_InterfaceName + " has no IPv4 address; name the one facing the module with -i");
+            return Fail(c_Exit_Usage, "interface " + m_InterfaceName +
+                                          " has no IPv4 address; name the one facing the module with -i");
         }
     }
     m_pLink.reset(new CModuleLink(m_Platform.Sockets, m_Platform.Clock, m_Platform.Console, m_Interface));
     if (!m_pLink->Open())
     {
         return Fail(c_Exit_Failed, "cannot open the protocol's ports on " + m_InterfaceName + " (" +
-                                       DottedAddress(m_Interface.Address) +
-                                       "); is another program holding them?");
+                                       DottedAddress(m_Interface.Address) + "); is another program holding them?");
     }
     return c_Exit_Success;
 }
@@ -107,17 +108,19 @@ int CTool::ResolveModule(bool bNeedNodeId)
     }
     uint64_t Deadline = this->Deadline();
     bool bFound = false;
-    const auto Matches = [this](const ModuleEntry_t& Module) {
+    const auto Matches = [this](const ModuleEntry_t& Module)
+    {
         if (m_Inv.ModuleText.empty())
             return true;
-        return m_Inv.bModuleIsNodeId ? Module.NodeId == m_Inv.ModuleNodeId
-                                     : (Module.Address == m_Inv.ModuleAddress ||
-                                        Module.Control.Address == m_Inv.ModuleAddress);
+        return m_Inv.bModuleIsNodeId
+                   ? Module.NodeId == m_Inv.ModuleNodeId
+                   : (Module.Address == m_Inv.ModuleAddress || Module.Control.Address == m_Inv.ModuleAddress);
     };
     std::vector<ModuleEntry_t> Found;
     m_pLink->WaitFor(
         Deadline,
-        [&](Channel_t Channel, const Datagram_t& Datagram) {
+        [&](Channel_t Channel, const Datagram_t& Datagram)
+        {
             if (Channel != e_Channel_Announcements || !m_Discovery.Take(Datagram))
                 return false;
             Found.clear();
@@ -203,16 +206,18 @@ int CTool::Ask(const IKelvaraMessage& Request, const std::string& What, uint64_t
     const uint64_t Deadline = this->Deadline(ExtraWaitMs);
     bool bSent = m_pLink->Send(Request, m_Module.Control);
     uint64_t NextSend = m_Platform.Clock.NowMs() + c_RepeatMs;
-    const auto Result = m_pLink->WaitFor(Deadline, Match, [&] {
-        // Reads change nothing on the module, so asking again is safe, and
-        // it covers a lost request or reply.
-        if (m_Platform.Clock.NowMs() >= NextSend)
-        {
-            bSent = m_pLink->Send(Request, m_Module.Control) || bSent;
-            NextSend = m_Platform.Clock.NowMs() + c_RepeatMs;
-        }
-        return false;
-    });
+    const auto Result = m_pLink->WaitFor(Deadline, Match,
+                                         [&]
+                                         {
+                                             // Reads change nothing on the module, so asking again is safe, and
+                                             // it covers a lost request or reply.
+                                             if (m_Platform.Clock.NowMs() >= NextSend)
+                                             {
+                                                 bSent = m_pLink->Send(Request, m_Module.Control) || bSent;
+                                                 NextSend = m_Platform.Clock.NowMs() + c_RepeatMs;
+                                             }
+                                             return false;
+                                         });
     if (Result == CModuleLink::e_Wait_Done)
         return c_Exit_Success;
     if (Result == CModuleLink::e_Wait_Interrupted)
@@ -220,7 +225,8 @@ int CTool::Ask(const IKelvaraMessage& Request, const std::string& What, uint64_t
     if (!bSent)
         return Fail(c_Exit_Failed, "could not send the request for " + What + " on " + m_InterfaceName);
     if (!m_TimeoutHint.empty())
-        return Fail(c_Exit_Timeout, "module " + ModuleName() + " did not answer with " + What + " in time" + m_TimeoutHint);
+        return Fail(c_Exit_Timeout,
+                    "module " + ModuleName() + " did not answer with " + What + " in time" + m_TimeoutHint);
     return Fail(c_Exit_Timeout, "module " + ModuleName() + " did not answer with " + What + " in time; check that it " +
                                     "is up with t6ctl discover, or wait longer with --timeout");
 }

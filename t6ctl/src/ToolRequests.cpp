@@ -70,14 +70,16 @@ int CTool::RequestSerial(uint32_t Type, std::vector<uint8_t>& Serial, uint64_t E
     CKelvaraMsg<T6SerialNumberRequest> Request;
     Request.Body().SetSerialType(Type);
     Request.SetValid(true);
-    return Ask(Request, "the " + SerialTypeName(Type), ExtraWaitMs, [&](Channel_t Channel, const Datagram_t& Datagram) {
-        const CKelvaraMsg<T6SerialNumberResponse> Reply(Datagram);
-        if (Channel != e_Channel_Requests || !Reply.IsValid() || Reply.Body().GetSerialType() != Type)
-            return false;
-        const auto Value = Reply.Body().GetSerialNumber();
-        Serial.assign(Value.begin(), Value.end());
-        return true;
-    });
+    return Ask(Request, "the " + SerialTypeName(Type), ExtraWaitMs,
+               [&](Channel_t Channel, const Datagram_t& Datagram)
+               {
+                   const CKelvaraMsg<T6SerialNumberResponse> Reply(Datagram);
+                   if (Channel != e_Channel_Requests || !Reply.IsValid() || Reply.Body().GetSerialType() != Type)
+                       return false;
+                   const auto Value = Reply.Body().GetSerialNumber();
+                   Serial.assign(Value.begin(), Value.end());
+                   return true;
+               });
 }
 
 int CTool::RequestStore(uint32_t ObjectId, uint32_t Index, std::vector<uint8_t>& Data, uint64_t ExtraWaitMs)
@@ -88,7 +90,8 @@ int CTool::RequestStore(uint32_t ObjectId, uint32_t Index, std::vector<uint8_t>&
     Request.SetValid(true);
     const uint32_t ModuleAddress = m_Module.Control.Address;
     return Ask(Request, "object " + NodeIdText(ObjectId), ExtraWaitMs,
-               [&](Channel_t Channel, const Datagram_t& Datagram) {
+               [&](Channel_t Channel, const Datagram_t& Datagram)
+               {
                    const T6DataStoreResponse::Message_t Reply(Datagram);
                    uint32_t Object = 0;
                    uint32_t Element = 0;
@@ -108,13 +111,15 @@ int CTool::RequestMode(uint32_t& Mode, uint64_t ExtraWaitMs)
 {
     const auto Request = MakeIdOnly<c_MsgId_T6ModeRequest>();
     const uint32_t ModuleAddress = m_Module.Control.Address;
-    return Ask(Request, "its mode", ExtraWaitMs, [&](Channel_t Channel, const Datagram_t& Datagram) {
-        const CKelvaraMsg<T6ModeReply_t> Reply(Datagram);
-        if (Channel != e_Channel_DataGroup || Datagram.From.Address != ModuleAddress || !Reply.IsValid())
-            return false;
-        Mode = Reply.Body().GetMode();
-        return true;
-    });
+    return Ask(Request, "its mode", ExtraWaitMs,
+               [&](Channel_t Channel, const Datagram_t& Datagram)
+               {
+                   const CKelvaraMsg<T6ModeReply_t> Reply(Datagram);
+                   if (Channel != e_Channel_DataGroup || Datagram.From.Address != ModuleAddress || !Reply.IsValid())
+                       return false;
+                   Mode = Reply.Body().GetMode();
+                   return true;
+               });
 }
 
 int CTool::RequestMac(uint32_t Type, std::vector<uint8_t>& Mac)
@@ -123,17 +128,19 @@ int CTool::RequestMac(uint32_t Type, std::vector<uint8_t>& Mac)
     Request.Body().SetMacType(Type);
     Request.SetValid(true);
     const uint32_t ModuleAddress = m_Module.Control.Address;
-    return Ask(Request, "MAC address " + std::to_string(Type), 0, [&](Channel_t Channel, const Datagram_t& Datagram) {
-        const CKelvaraMsg<T6MACAddressResponse> Reply(Datagram);
-        if (Channel != e_Channel_DataGroup || Datagram.From.Address != ModuleAddress || !Reply.IsValid() ||
-            Reply.Body().GetMacType() != Type)
-        {
-            return false;
-        }
-        const auto Value = Reply.Body().GetMacAddress();
-        Mac.assign(Value.begin(), Value.end());
-        return true;
-    });
+    return Ask(Request, "MAC address " + std::to_string(Type), 0,
+               [&](Channel_t Channel, const Datagram_t& Datagram)
+               {
+                   const CKelvaraMsg<T6MACAddressResponse> Reply(Datagram);
+                   if (Channel != e_Channel_DataGroup || Datagram.From.Address != ModuleAddress || !Reply.IsValid() ||
+                       Reply.Body().GetMacType() != Type)
+                   {
+                       return false;
+                   }
+                   const auto Value = Reply.Body().GetMacAddress();
+                   Mac.assign(Value.begin(), Value.end());
+                   return true;
+               });
 }
 
 int CTool::SerialGet()
@@ -237,7 +244,8 @@ int CTool::ModeSet()
     bool bWentSilent = false;
     const auto Result = m_pLink->WaitFor(
         m_Platform.Clock.NowMs() + m_Inv.WaitMs,
-        [&](Channel_t Channel, const Datagram_t& Datagram) {
+        [&](Channel_t Channel, const Datagram_t& Datagram)
+        {
             uint32_t Id = 0;
             if (Channel != e_Channel_Announcements || Datagram.From.Address != ModuleAddress ||
                 !ReadMessageId(Datagram, Id) || Id != c_MsgId_ServiceInfo)
@@ -247,7 +255,8 @@ int CTool::ModeSet()
             LastHeard = m_Platform.Clock.NowMs();
             return bWentSilent;
         },
-        [&] {
+        [&]
+        {
             bWentSilent = bWentSilent || m_Platform.Clock.NowMs() - LastHeard >= c_RestartSilenceMs;
             return false;
         });
@@ -341,7 +350,10 @@ int CTool::LanGet()
         Print(CJsonLine().Add("proto", "dhcp"), "dhcp");
         return c_Exit_Success;
     }
-    Print(CJsonLine().Add("proto", "static").Add("address", DottedAddress(Address)).Add("netmask", DottedAddress(Netmask)),
+    Print(CJsonLine()
+              .Add("proto", "static")
+              .Add("address", DottedAddress(Address))
+              .Add("netmask", DottedAddress(Netmask)),
           "static " + DottedAddress(Address) + " netmask " + DottedAddress(Netmask));
     return c_Exit_Success;
 }
@@ -371,7 +383,8 @@ int CTool::LanSet()
     if (Status != c_Exit_Success)
         return Status;
     if (ReadBack != Settings)
-        return Fail(c_Exit_Failed, "module holds LAN settings " + HexText(ReadBack) + " after the write; it did not take them");
+        return Fail(c_Exit_Failed,
+                    "module holds LAN settings " + HexText(ReadBack) + " after the write; it did not take them");
     CJsonLine Json;
     Json.Add("proto", m_Inv.bDhcp ? "dhcp" : "static");
     if (!m_Inv.bDhcp)
@@ -447,7 +460,8 @@ int CTool::Reset()
         if (ReadBack != Item.second)
         {
             return Fail(c_Exit_Failed, "object " + NodeIdText(Item.first) + " holds " + HexText(ReadBack) +
-                                           " after the reset, not " + HexText(Item.second) + "; the reset did not take");
+                                           " after the reset, not " + HexText(Item.second) +
+                                           "; the reset did not take");
         }
     }
     Print(CJsonLine().Add("reset", bFactory ? "factory" : "pre-eol").AddBool("verified", true),

@@ -67,7 +67,8 @@ int CTool::Update()
             return Fail(c_Exit_Usage, "cannot read the package " + m_Inv.Package + "; check the path");
         PackageManagement::CPackageManager Package(Loader.GetData(), Loader.GetSize());
         if (!Package.IsValid() || !Loader.IsStillWhole())
-            return Fail(c_Exit_Usage, m_Inv.Package + " is not a valid package (damaged or not a package); nothing was sent");
+            return Fail(c_Exit_Usage,
+                        m_Inv.Package + " is not a valid package (damaged or not a package); nothing was sent");
         bool bHasComponent = false;
         for (size_t i = 0; i < Package.GetPayloadCount() && !bHasComponent; ++i)
             bHasComponent = Package[i].IsValid() && Package[i].GetComponentId() == m_Inv.Component;
@@ -93,7 +94,8 @@ int CTool::Update()
     if (!m_Platform.Http.Start(m_Interface.Address, m_Inv.Package, Url, Error))
         return Fail(c_Exit_Failed, "cannot serve the package: " + Error);
     if (Url.size() >= SystemUpdateCmd_t::c_UrlSize)
-        return Fail(c_Exit_Usage, "the package's address " + Url + " is too long for the module; give the file a shorter name");
+        return Fail(c_Exit_Usage,
+                    "the package's address " + Url + " is too long for the module; give the file a shorter name");
     if (!Confirm("Update module " + ModuleName() + " from " + m_Inv.Package + "? It restarts when done."))
         return c_Exit_Usage;
 
@@ -115,7 +117,8 @@ int CTool::Update()
     uint64_t LastSign = Start;
     uint64_t LastBytes = 0;
     uint64_t SilenceLimit = m_Inv.TimeoutMs;
-    const auto Show = [&] {
+    const auto Show = [&]
+    {
         const uint64_t Elapsed = m_Platform.Clock.NowMs() - Start;
         if (m_Inv.bJson)
         {
@@ -139,7 +142,8 @@ int CTool::Update()
     const uint32_t ModuleNodeId = m_Module.NodeId;
     const auto Result = m_pLink->WaitFor(
         UINT64_MAX,
-        [&](Channel_t Channel, const Datagram_t& Datagram) {
+        [&](Channel_t Channel, const Datagram_t& Datagram)
+        {
             const CKelvaraMsg<SystemUpdateStatus_t> Report(Datagram);
             if (Channel != e_Channel_Announcements || !Report.IsValid() || Report.Body().GetNodeId() != ModuleNodeId)
                 return false;
@@ -155,7 +159,8 @@ int CTool::Update()
             Show();
             return Stage == e_Stage_Flashing || Stage == e_Stage_Rejected;
         },
-        [&] {
+        [&]
+        {
             const uint64_t Now = m_Platform.Clock.NowMs();
             const uint64_t Bytes = m_Platform.Http.BytesSent();
             if (Bytes != LastBytes)
@@ -177,10 +182,11 @@ int CTool::Update()
         return Fail(c_Exit_Timeout, "interrupted; the module may still be updating");
     if (Result != CModuleLink::e_Wait_Done)
     {
-        return Fail(c_Exit_Timeout, std::string("module ") + ModuleName() + " reported no progress for " +
-                                        std::to_string(SilenceLimit / 1000) + " s " +
-                                        (Stage == 0 ? "after the update command" : std::string("while ") + StageName(Stage)) +
-                                        "; check it with t6ctl discover and its log");
+        return Fail(c_Exit_Timeout,
+                    std::string("module ") + ModuleName() + " reported no progress for " +
+                        std::to_string(SilenceLimit / 1000) + " s " +
+                        (Stage == 0 ? "after the update command" : std::string("while ") + StageName(Stage)) +
+                        "; check it with t6ctl discover and its log");
     }
     if (Stage == e_Stage_Rejected)
     {
@@ -189,7 +195,10 @@ int CTool::Update()
         return Fail(c_Exit_Failed, "module " + ModuleName() + " rejected the package after " +
                                        std::to_string(LastBytes) + " bytes were fetched; its log says why");
     }
-    Print(CJsonLine().Add("outcome", "flashing").Add("elapsed_s", Elapsed / 1000.0).Add("bytes_served", static_cast<int64_t>(LastBytes)),
+    Print(CJsonLine()
+              .Add("outcome", "flashing")
+              .Add("elapsed_s", Elapsed / 1000.0)
+              .Add("bytes_served", static_cast<int64_t>(LastBytes)),
           "update accepted after " + ElapsedText(Elapsed) + ": module " + ModuleName() +
               " is flashing the new software and restarts");
     return c_Exit_Success;

@@ -63,19 +63,21 @@ int CTool::Discover()
     std::ostream& Out = m_Platform.Console.Out();
     size_t Drawn = 0;
     const uint32_t Duration = m_Inv.DurationMs != 0 ? m_Inv.DurationMs : c_DefaultDiscoverMs;
-    m_pLink->WaitFor(m_Platform.Clock.NowMs() + Duration, [&](Channel_t Channel, const Datagram_t& Datagram) {
-        if (Channel == e_Channel_Announcements && m_Discovery.Take(Datagram) && bLive)
-        {
-            // Redraw the table in place: back over what was drawn, clear it.
-            if (Drawn > 0)
-                Out << "\x1b[" << Drawn << "A\x1b[J";
-            const std::string Table = DiscoveryTable(m_Discovery);
-            Out << Table;
-            Out.flush();
-            Drawn = LineCount(Table);
-        }
-        return false;
-    });
+    m_pLink->WaitFor(m_Platform.Clock.NowMs() + Duration,
+                     [&](Channel_t Channel, const Datagram_t& Datagram)
+                     {
+                         if (Channel == e_Channel_Announcements && m_Discovery.Take(Datagram) && bLive)
+                         {
+                             // Redraw the table in place: back over what was drawn, clear it.
+                             if (Drawn > 0)
+                                 Out << "\x1b[" << Drawn << "A\x1b[J";
+                             const std::string Table = DiscoveryTable(m_Discovery);
+                             Out << Table;
+                             Out.flush();
+                             Drawn = LineCount(Table);
+                         }
+                         return false;
+                     });
     if (m_Discovery.Modules().empty() && m_Discovery.Radars().empty())
     {
         char Waited[32];
@@ -88,7 +90,9 @@ int CTool::Discover()
         for (const auto& Module : m_Discovery.Modules())
         {
             CJsonLine Json;
-            Json.Add("kind", "module").Add("node_id", NodeIdText(Module.NodeId)).Add("address", DottedAddress(Module.Address));
+            Json.Add("kind", "module")
+                .Add("node_id", NodeIdText(Module.NodeId))
+                .Add("address", DottedAddress(Module.Address));
             if (Module.UnitName.empty())
                 Json.AddNull("unit_name").AddNull("model_code");
             else
@@ -124,45 +128,48 @@ int CTool::Status()
     const uint32_t ModuleAddress = m_Module.Control.Address;
     size_t Shown = 0;
     const bool bFollow = m_Inv.bFollow;
-    const uint64_t Deadline = !bFollow ? this->Deadline()
+    const uint64_t Deadline = !bFollow                ? this->Deadline()
                               : m_Inv.DurationMs != 0 ? m_Platform.Clock.NowMs() + m_Inv.DurationMs
                                                       : UINT64_MAX;
-    const auto Wait = m_pLink->WaitFor(Deadline, [&](Channel_t Channel, const Datagram_t& Datagram) {
-        const CKelvaraMsg<T6StatusMessage> Message(Datagram);
-        if (Channel != e_Channel_DataGroup || Datagram.From.Address != ModuleAddress || !Message.IsValid())
-            return false;
-        const uint32_t Sensor = Message.Body().GetSensorReading();
-        const uint32_t Since = Message.Body().GetSinceHeardMs();
-        CJsonLine Json;
-        Json.Add("module", DottedAddress(ModuleAddress));
-        std::string Human = "sensor ";
-        if (Sensor == T6StatusMessage::c_NoReading)
-        {
-            Json.AddNull("sensor");
-            Human += "unreadable";
-        }
-        else
-        {
-            Json.Add("sensor", static_cast<int64_t>(Sensor));
-            Human += std::to_string(Sensor);
-        }
-        Human += ", radar last heard ";
-        if (Since == T6StatusMessage::c_NeverHeard)
-        {
-            Json.AddNull("since_heard_ms");
-            Human += "never (since the module started)";
-        }
-        else
-        {
-            Json.Add("since_heard_ms", static_cast<int64_t>(Since));
-            char Text[32];
-            std::snprintf(Text, sizeof Text, "%.1f s ago", Since / 1000.0);
-            Human += Text;
-        }
-        Print(Json, Human);
-        ++Shown;
-        return !bFollow;
-    });
+    const auto Wait = m_pLink->WaitFor(Deadline,
+                                       [&](Channel_t Channel, const Datagram_t& Datagram)
+                                       {
+                                           const CKelvaraMsg<T6StatusMessage> Message(Datagram);
+                                           if (Channel != e_Channel_DataGroup ||
+                                               Datagram.From.Address != ModuleAddress || !Message.IsValid())
+                                               return false;
+                                           const uint32_t Sensor = Message.Body().GetSensorReading();
+                                           const uint32_t Since = Message.Body().GetSinceHeardMs();
+                                           CJsonLine Json;
+                                           Json.Add("module", DottedAddress(ModuleAddress));
+                                           std::string Human = "sensor ";
+                                           if (Sensor == T6StatusMessage::c_NoReading)
+                                           {
+                                               Json.AddNull("sensor");
+                                               Human += "unreadable";
+                                           }
+                                           else
+                                           {
+                                               Json.Add("sensor", static_cast<int64_t>(Sensor));
+                                               Human += std::to_string(Sensor);
+                                           }
+                                           Human += ", radar last heard ";
+                                           if (Since == T6StatusMessage::c_NeverHeard)
+                                           {
+                                               Json.AddNull("since_heard_ms");
+                                               Human += "never (since the module started)";
+                                           }
+                                           else
+                                           {
+                                               Json.Add("since_heard_ms", static_cast<int64_t>(Since));
+                                               char Text[32];
+                                               std::snprintf(Text, sizeof Text, "%.1f s ago", Since / 1000.0);
+                                               Human += Text;
+                                           }
+                                           Print(Json, Human);
+                                           ++Shown;
+                                           return !bFollow;
+                                       });
     if (Shown > 0 && (Wait != CModuleLink::e_Wait_Interrupted || bFollow))
         return c_Exit_Success;
     if (Wait == CModuleLink::e_Wait_Interrupted)
@@ -178,7 +185,8 @@ int CTool::RadarWatch()
     uint32_t WantedAddress = 0;
     const bool bByNodeId = !m_Inv.Radar.empty() && ParseNumber(m_Inv.Radar, WantedNodeId);
     const bool bByAddress = !m_Inv.Radar.empty() && !bByNodeId && ParseDottedAddress(m_Inv.Radar, WantedAddress);
-    const auto Matches = [&](const RadarEntry_t& Radar) {
+    const auto Matches = [&](const RadarEntry_t& Radar)
+    {
         return bByNodeId ? Radar.NodeId == WantedNodeId
                          : !bByAddress || Radar.Data.Address == WantedAddress || Radar.Control.Address == WantedAddress;
     };
@@ -186,7 +194,8 @@ int CTool::RadarWatch()
     uint64_t Deadline = this->Deadline();
     m_pLink->WaitFor(
         Deadline,
-        [&](Channel_t Channel, const Datagram_t& Datagram) {
+        [&](Channel_t Channel, const Datagram_t& Datagram)
+        {
             if (Channel != e_Channel_Announcements || !m_Discovery.Take(Datagram))
                 return false;
             Found.clear();
@@ -242,7 +251,8 @@ int CTool::RadarWatch()
     bool bSignal = false;
     int32_t Signal = 0;
     uint64_t Second = 0;
-    const auto Report = [&] {
+    const auto Report = [&]
+    {
         const uint64_t Now = m_Platform.Clock.NowMs();
         if (Now < NextReport)
             return false;
@@ -280,7 +290,8 @@ int CTool::RadarWatch()
     const uint64_t End = m_Inv.DurationMs != 0 ? Start + m_Inv.DurationMs : UINT64_MAX;
     m_pLink->WaitFor(
         End,
-        [&](Channel_t Channel, const Datagram_t& Datagram) {
+        [&](Channel_t Channel, const Datagram_t& Datagram)
+        {
             if (Channel != e_Channel_Watched)
                 return false;
             const uint64_t Now = m_Platform.Clock.NowMs();

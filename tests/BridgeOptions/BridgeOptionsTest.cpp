@@ -5,8 +5,8 @@
 #include <sstream>
 #include <vector>
 
-using BridgeOptions::OptionTable;
 using BridgeOptions::c_OptionCount;
+using BridgeOptions::OptionTable;
 
 namespace
 {
@@ -15,8 +15,8 @@ BridgeOptions_t Parse(std::vector<const char*> Args)
 {
     Args.insert(Args.begin(), "KBridge");
     BridgeOptions_t Options;
-    EXPECT_TRUE(VexOptions::ProcessOptions(static_cast<int>(Args.size()), Args.data(), OptionTable, c_OptionCount,
-                                           &Options));
+    EXPECT_TRUE(
+        VexOptions::ProcessOptions(static_cast<int>(Args.size()), Args.data(), OptionTable, c_OptionCount, &Options));
     return Options;
 }
 
@@ -85,8 +85,15 @@ TEST(BridgeOptionsTest, NotifyPortKeepsLowSixteenBitsOfTheNumber)
         const char* Text;
         uint16_t Port;
     } c_Cases[] = {
-        {"5190", 5190}, {"70000", 4464}, {"65535", 65535}, {"65536", 0}, {"abc", 0},
-        {"", 0},        {"12ab", 12},    {"-1", 65535},    {" 80", 80},
+        {"5190", 5190},
+        {"70000", 4464},
+        {"65535", 65535},
+        {"65536", 0},
+        {"abc", 0},
+        {"", 0},
+        {"12ab", 12},
+        {"-1", 65535},
+        {" 80", 80},
         // Beyond int: still the low 16 bits of what was written, not undefined.
         {"4294967297", 1},
     };
@@ -135,8 +142,8 @@ TEST(BridgeOptionsTest, UsageTextIsExact)
 
 TEST(BridgeOptionsTest, SettingsBlockListsSixLabelledValues)
 {
-    BridgeOptions_t Options = Parse({"-n", "-v", "-v", "-p", "/run/kb.pid", "--KelvaraNotifyPort", "5190", "-s",
-                                     "/tmp/stations"});
+    BridgeOptions_t Options =
+        Parse({"-n", "-v", "-v", "-p", "/run/kb.pid", "--KelvaraNotifyPort", "5190", "-s", "/tmp/stations"});
     std::ostringstream Out;
     BridgeOptions::PrintSettings(Out, Options);
     EXPECT_EQ("wless IF: wlan0\n"

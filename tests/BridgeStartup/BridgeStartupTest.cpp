@@ -25,16 +25,17 @@ protected:
     {
         Args.insert(Args.begin(), "KBridge");
         BridgeOptions_t Record;
-        return RunBridgeStartup(static_cast<int>(Args.size()), Args.data(), Record, m_Host, m_Out,
-                                [this, RunResult](const BridgeOptions_t& Options, const IFDetails_t& Wired,
-                                                  const IFDetails_t& Wireless) {
-                                    m_bRan = true;
-                                    m_RunOptions = Options;
-                                    m_Wired = Wired;
-                                    m_Wireless = Wireless;
-                                    m_Host.Calls.push_back("Run");
-                                    return RunResult;
-                                });
+        return RunBridgeStartup(
+            static_cast<int>(Args.size()), Args.data(), Record, m_Host, m_Out,
+            [this, RunResult](const BridgeOptions_t& Options, const IFDetails_t& Wired, const IFDetails_t& Wireless)
+            {
+                m_bRan = true;
+                m_RunOptions = Options;
+                m_Wired = Wired;
+                m_Wireless = Wireless;
+                m_Host.Calls.push_back("Run");
+                return RunResult;
+            });
     }
 
     CFakeDaemonHost m_Host;
@@ -52,8 +53,8 @@ TEST_F(BridgeStartupTest, NoArgumentsDetachLogAndRunOnDefaultInterfaces)
     EXPECT_EQ(7, Start({}));
     EXPECT_EQ((std::vector<std::string>{"Detach", "OpenLog", "GetPid", "GetInterfaceAddress(eth1)",
                                         "Log: if eth1 has address 192.0.2.1", "GetInterfaceAddress(wlan0)",
-                                        "Log: if wlan0 has address 198.51.100.1",
-                                        "Log: Signal Strength Script: \"\"", "Run"}),
+                                        "Log: if wlan0 has address 198.51.100.1", "Log: Signal Strength Script: \"\"",
+                                        "Run"}),
               m_Host.Calls);
     EXPECT_EQ("", m_Out.str());
     EXPECT_EQ(0xC0000201u, m_Wired.Address);
@@ -125,9 +126,8 @@ TEST_F(BridgeStartupTest, WiredInterfaceIsWaitedForFirst)
     Start({"-n"});
     EXPECT_EQ((std::vector<std::string>{"OpenLog", "GetPid", "GetInterfaceAddress(eth1)", "Sleep(1)",
                                         "GetInterfaceAddress(eth1)", "Sleep(1)", "GetInterfaceAddress(eth1)",
-                                        "Log: if eth1 has address 192.0.2.1", "GetInterfaceAddress(wlan0)",
-                                        "Sleep(1)", "GetInterfaceAddress(wlan0)",
-                                        "Log: if wlan0 has address 198.51.100.1",
+                                        "Log: if eth1 has address 192.0.2.1", "GetInterfaceAddress(wlan0)", "Sleep(1)",
+                                        "GetInterfaceAddress(wlan0)", "Log: if wlan0 has address 198.51.100.1",
                                         "Log: Signal Strength Script: \"\"", "Run"}),
               m_Host.Calls);
 }

@@ -51,8 +51,8 @@ TEST_F(BridgingProcessTest, AnnouncementChoosesDataEndpoints)
     {
         SCOPED_TRACE(Case.Name);
         CreateAndStart();
-        const std::vector<uint8_t> Relayed = BridgingProcessTest::Relayed(
-            Announce(c_Radar, Case.DataAddress, Case.DataPort, c_ControlPort));
+        const std::vector<uint8_t> Relayed =
+            BridgingProcessTest::Relayed(Announce(c_Radar, Case.DataAddress, Case.DataPort, c_ControlPort));
 
         // The displays are told to use the bridge.
         EXPECT_EQ(Case.Wired.Address, Read32(Relayed, 20));

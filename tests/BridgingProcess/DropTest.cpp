@@ -16,9 +16,9 @@ TEST_F(BridgingProcessTest, SilentRadarIsDroppedAtTheFirstCheckThirtySecondsOn)
     {
         const char* Name;
         uint32_t Start;
-        uint32_t Heard;           // after Start
+        uint32_t Heard;              // after Start
         std::vector<uint32_t> Turns; // times of Process calls, after Start
-        uint32_t DroppedAt;       // the turn that drops it
+        uint32_t DroppedAt;          // the turn that drops it
     } c_Cases[] = {
         {"heard at the start", 0, 0, {10000, 20000, 29999, 30000}, 30000},
         {"heard between checks", 0, 1, {9999, 10000, 20000, 30000, 39999, 40000}, 40000},

@@ -2,8 +2,8 @@
 
 namespace
 {
-constexpr uint32_t c_Good = 0xC6336417;    // 198.51.100.23
-constexpr uint32_t c_Hostile = 0xC6336405; // 198.51.100.5
+constexpr uint32_t c_Good = 0xC6336417;     // 198.51.100.23
+constexpr uint32_t c_Hostile = 0xC6336405;  // 198.51.100.5
 constexpr uint32_t c_Stranger = 0xC633644D; // 198.51.100.77: not this host
 constexpr uint16_t c_ControlPort = 10000;
 const std::vector<uint8_t> c_Payload = {0xDA, 0x7A, 0xDA, 0x7A};
@@ -28,7 +28,8 @@ TEST_F(BridgingProcessTest, UnbindableRadarIsGivenUpWhileOthersFlow)
     EXPECT_EQ(1u, m_pLog->Count("Radar Found, Control - 198.51.100.5"));
     EXPECT_EQ(std::vector<std::string>{"Radar 198.51.100.5 not bridged (data 198.51.100.77:2574, control "
                                        "192.0.2.1:10001): Socket Allocation Failed"},
-              [this] {
+              [this]
+              {
                   std::vector<std::string> Found;
                   for (const std::string& Line : m_pLog->Texts())
                       if (Line.find("not bridged") != std::string::npos)

@@ -102,11 +102,12 @@ TEST_F(BridgingProcessTest, RadarTableIsBoundedAndSaysSoOnceEachTimeItFills)
     const std::set<int> WithOneRadar = m_pSockets->OpenSockets();
 
     // Spoofed sources, each announcing once; each would be a radar of its own.
-    const auto Flood = [this](uint32_t First, uint32_t Count) {
+    const auto Flood = [this](uint32_t First, uint32_t Count)
+    {
         size_t Relayed = 0;
         for (uint32_t i = 0; i < Count; ++i)
-            Relayed += CountTo(Announce(0xC6330000 + First + i, 0, 0, static_cast<uint16_t>(20000 + First + i)),
-                               c_AllHosts);
+            Relayed +=
+                CountTo(Announce(0xC6330000 + First + i, 0, 0, static_cast<uint16_t>(20000 + First + i)), c_AllHosts);
         return Relayed;
     };
     m_pClock->Now = 1000;

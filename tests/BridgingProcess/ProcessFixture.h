@@ -36,7 +36,8 @@ inline std::vector<uint8_t> Announcement(uint32_t DataAddress, uint16_t DataPort
                                          uint16_t ControlPort, uint32_t ServiceType = 40)
 {
     std::vector<uint8_t> Data(36, 0);
-    const auto Put32 = [&Data](size_t Offset, uint32_t Value) {
+    const auto Put32 = [&Data](size_t Offset, uint32_t Value)
+    {
         for (int i = 0; i < 4; ++i)
             Data[Offset + i] = static_cast<uint8_t>(Value >> (8 * i));
     };
@@ -69,9 +70,8 @@ protected:
         Platform.pSocketMaster = std::move(pSockets);
         Platform.pClock = std::move(pClock);
         Platform.pLog = std::move(pLog);
-        Platform.MakeStationMonitor = [this](const std::string& Path) {
-            return std::make_unique<CStationMonitor>(Path, m_ArpFile, std::make_unique<CFakeShell>(), m_pClock, 0);
-        };
+        Platform.MakeStationMonitor = [this](const std::string& Path)
+        { return std::make_unique<CStationMonitor>(Path, m_ArpFile, std::make_unique<CFakeShell>(), m_pClock, 0); };
         IFDetails_t Wired;
         Wired.Address = c_W;
         Wired.Netmask = 0xFFFFFF00;
@@ -129,9 +129,8 @@ protected:
     }
 
     CScratchDirectory m_Directory;
-    const std::string m_ArpFile =
-        m_Directory.Write("arp", "IP address HW type Flags HW address Mask Device\n"
-                                 "198.51.100.23 0x1 0x2 02:00:00:00:00:17 * wlan0\n");
+    const std::string m_ArpFile = m_Directory.Write("arp", "IP address HW type Flags HW address Mask Device\n"
+                                                           "198.51.100.23 0x1 0x2 02:00:00:00:00:17 * wlan0\n");
     CFakeSocketMaster* m_pSockets = nullptr;
     CFakeMonotonicClock* m_pClock = nullptr;
     CFakeSystemLog* m_pLog = nullptr;

@@ -10,8 +10,8 @@
 namespace
 {
 
-constexpr uint32_t c_Radar = 0xC6336402;  // 198.51.100.2
-constexpr uint32_t c_Wired = 0xC0000201;  // 192.0.2.1
+constexpr uint32_t c_Radar = 0xC6336402; // 198.51.100.2
+constexpr uint32_t c_Wired = 0xC0000201; // 192.0.2.1
 
 // Records every announcement; when it accepts one it fills the radar's
 // addressing entry as the bridging process does (unless told not to).
@@ -138,7 +138,7 @@ TEST_F(SystemDecoderTest, RadarAnnouncementIsReportedAndRewrittenInPlace)
         EXPECT_EQ(10000, Call.ControlPort);
 
         std::vector<uint8_t> Expected = Announcement(ServiceType);
-        const uint8_t Data[] = {0x01, 0x02, 0x01, 0xE8, 0x0E, 0x0A}; // 232.1.2.1:2574
+        const uint8_t Data[] = {0x01, 0x02, 0x01, 0xE8, 0x0E, 0x0A};    // 232.1.2.1:2574
         const uint8_t Control[] = {0x01, 0x02, 0x00, 0xC0, 0x10, 0x27}; // 192.0.2.1:10000
         std::memcpy(&Expected[20], Data, 6);
         std::memcpy(&Expected[28], Control, 6);
@@ -229,8 +229,7 @@ TEST_F(SystemDecoderTest, UnitInfoAddressRecordRules)
         std::vector<std::vector<uint8_t>> ExpectedRecords = Case.Records;
         if (Case.RewrittenIndex >= 0)
             ExpectedRecords[static_cast<size_t>(Case.RewrittenIndex)] = c_Rewritten;
-        const std::vector<uint8_t> Expected =
-            Case.RewrittenIndex >= 0 ? UnitInfo(ExpectedRecords) : Original;
+        const std::vector<uint8_t> Expected = Case.RewrittenIndex >= 0 ? UnitInfo(ExpectedRecords) : Original;
 
         Datagram_t Datagram = Received(Original);
         m_Decoder.ProcessMessage(Datagram);

@@ -32,8 +32,8 @@ protected:
     CfgManager& Manager()
     {
         if (!m_pManager)
-            m_pManager = std::make_unique<CfgManager>(static_cast<DataStore::IDataStore*>(&Store), &Options,
-                                                      &Shell, &Log);
+            m_pManager =
+                std::make_unique<CfgManager>(static_cast<DataStore::IDataStore*>(&Store), &Options, &Shell, &Log);
         return *m_pManager;
     }
 

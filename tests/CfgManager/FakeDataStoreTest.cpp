@@ -27,8 +27,8 @@ TEST(FakeDataStoreTest, AnswersLikeTheRealStore)
         size_t SizeBytes;
         uint32_t Index;
     } Writes[] = {
-        {c_Object_TLASerial, 8, 0}, {c_Object_TLASerial, 7, 0}, {c_Object_TLASerial, 9, 0},
-        {c_Object_TLASerial, 8, 1}, {0x12345678, 8, 0},         {c_Object_MACType1, 6, 0},
+        {c_Object_TLASerial, 8, 0}, {c_Object_TLASerial, 7, 0},   {c_Object_TLASerial, 9, 0},
+        {c_Object_TLASerial, 8, 1}, {0x12345678, 8, 0},           {c_Object_MACType1, 6, 0},
         {0x2800000A, 16, 0},        {c_Object_LanSettings, 4, 0},
     };
     for (const auto& Write : Writes)
@@ -76,7 +76,7 @@ TEST(FakeDataStoreTest, RecordsCallsAndFailsChosenReads)
     uint8_t Buffer[8] = {};
     EXPECT_EQ(DataStore::e_Result_Failure, Fake.Read(c_Object_TLASerial, Buffer, sizeof Buffer, 0));
     EXPECT_EQ(std::vector<uint8_t>(8, 0), std::vector<uint8_t>(Buffer, Buffer + 8));
-    EXPECT_EQ(std::vector<std::string>({"RestoreDefaults", "Write 0x2800000e[0] ffffffffffff", "Process",
-                                        "Read 0x28000009[0]"}),
+    EXPECT_EQ(std::vector<std::string>(
+                  {"RestoreDefaults", "Write 0x2800000e[0] ffffffffffff", "Process", "Read 0x28000009[0]"}),
               Fake.Events);
 }

@@ -47,9 +47,9 @@ TEST(NodeIdTest, NoNodeIdForUnknownPartsOrBadDates)
         const char* Serial;
     } Cases[] = {
         {"X12345", "03512345"}, {"M528160", "03512345"}, // no row begins with it
-        {"M52816", "00512345"}, {"M52816", "13512345"}, {"M52816", "99512345"},
-        {"M52816", "03A12345"}, {"M52816", "0A512345"}, {"M52816", "A3512345"},
-        {"M52816", "035123"},   {"M52816", "03"},         {"M52816", ""},
+        {"M52816", "00512345"}, {"M52816", "13512345"},  {"M52816", "99512345"},
+        {"M52816", "03A12345"}, {"M52816", "0A512345"},  {"M52816", "A3512345"},
+        {"M52816", "035123"},   {"M52816", "03"},        {"M52816", ""},
     };
     for (const auto& Case : Cases)
     {
@@ -63,7 +63,10 @@ TEST(NodeIdTest, ShortSerialIsNotReadPastItsEnd)
     // Six digits, then the terminator and more bytes: the sequence number
     // would take the terminator for its last digit.
     char Buffer[8];
-    std::memcpy(Buffer, "031234\0" "9", 8);
+    std::memcpy(Buffer,
+                "031234\0"
+                "9",
+                8);
     EXPECT_EQ(0xFFFFFFFFu, ComputeNodeId("M52816", Buffer));
 }
 

@@ -29,7 +29,10 @@ TEST_F(SerialNumberTest, OnlyDecimalDigitsAreValid)
         {" 1234567", 8, false},
         {"-1234567", 8, false},
         {std::string(8, '\xFF'), 8, false},
-        {std::string("1234\0" "678", 8), 8, false},
+        {std::string("1234\0"
+                     "678",
+                     8),
+         8, false},
         {"12a", 2, true}, // only the first Length characters count
     };
     for (const auto& Case : Cases)

@@ -25,8 +25,8 @@ TEST_F(WifiTest, DeriveKeyJoinsTheSerialAndSsidCrcs)
         const char* Serial;
         const char* Key;
     } Cases[] = {
-        {"Kelvara_T6_", "11223344", "980442ff"},  {"Kelvara_PSU_", "55667788", "4bd8b028"},
-        {"Kelvara_", "55667788", "4bd8e927"},     {"Kelvara_PSU_", "00000001", "f6980d68"},
+        {"Kelvara_T6_", "11223344", "980442ff"}, {"Kelvara_PSU_", "55667788", "4bd8b028"},
+        {"Kelvara_", "55667788", "4bd8e927"},    {"Kelvara_PSU_", "00000001", "f6980d68"},
         {"Kelvara_T6_", "", "00003bec"},
     };
     for (const auto& Case : Cases)
@@ -90,8 +90,7 @@ TEST_F(WifiTest, GetWifiReadsTheConfiguredSectionUpToTheLineEnd)
     Manager().GetWifi(Ssid, Key);
     EXPECT_EQ("Kelvara_T6_11223344", Ssid);
     EXPECT_EQ("980442ff", Key);
-    EXPECT_EQ(std::vector<std::string>({"uci get wireless.radio1.ssid", "uci get wireless.radio1.key"}),
-              Shell.Events);
+    EXPECT_EQ(std::vector<std::string>({"uci get wireless.radio1.ssid", "uci get wireless.radio1.key"}), Shell.Events);
 }
 
 TEST_F(WifiTest, UciGetCutsAtTheFirstLineEnd)
@@ -100,8 +99,8 @@ TEST_F(WifiTest, UciGetCutsAtTheFirstLineEnd)
     {
         const char* Output;
         const char* Value;
-    } Cases[] = {{"static\n", "static"}, {"static\r\n", "static"}, {"a\rb\nc", "a"},
-                 {"whole", "whole"},     {"", ""},                 {"\n", ""}};
+    } Cases[] = {
+        {"static\n", "static"}, {"static\r\n", "static"}, {"a\rb\nc", "a"}, {"whole", "whole"}, {"", ""}, {"\n", ""}};
     for (const auto& Case : Cases)
     {
         SCOPED_TRACE(Case.Output);

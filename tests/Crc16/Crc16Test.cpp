@@ -59,8 +59,8 @@ TEST(Crc16Test, CheckValueOfDigits)
 TEST(Crc16Test, MatchesBitwiseReferenceAtEveryLengthClass)
 {
     const auto Bytes = Pattern(150001);
-    for (size_t Length : {1u, 2u, 7u, 8u, 9u, 255u, 3071u, 3072u, 3073u, 3083u, 4096u, 49151u, 49152u, 49153u,
-                          70001u, 98304u, 98311u, 150000u})
+    for (size_t Length : {1u, 2u, 7u, 8u, 9u, 255u, 3071u, 3072u, 3073u, 3083u, 4096u, 49151u, 49152u, 49153u, 70001u,
+                          98304u, 98311u, 150000u})
         for (size_t Start : {0u, 1u})
         {
             SCOPED_TRACE(testing::Message() << "length " << Length << ", start " << Start);
@@ -113,7 +113,7 @@ TEST(Crc16Test, RandomRunsMatchBitwiseReference)
         SCOPED_TRACE(testing::Message() << "length " << Length << ", offset " << Offset << ", start " << Start
                                         << ", split " << Split);
         ASSERT_EQ(Expected, Crc16Update(Start, Data, Length));
-        ASSERT_EQ(Expected, Crc16Combine(Crc16Update(Start, Data, Split), Crc16(Data + Split, Length - Split),
-                                         Length - Split));
+        ASSERT_EQ(Expected,
+                  Crc16Combine(Crc16Update(Start, Data, Split), Crc16(Data + Split, Length - Split), Length - Split));
     }
 }

@@ -40,8 +40,9 @@ TEST(DataStoreTablesTest, TableSizesThatAreNotWholeRowsAreRejectedBeforeAnything
     const ConstPointer_T Defaults = View(ManagerDefaults());
     const ConstPointer_T DeviceRows = View(Devices);
     const auto Short = [](ConstPointer_T Table) { return ConstPointer_T{Table.pBuffer, Table.BufferSizeBytes - 1}; };
-    EXPECT_DEATH(CreateIDataStore(1, Short(Objects), DeviceRows, Defaults),
-                 "DataStore:[0-9]+: Assertion `\\(DataObjectsTable.BufferSizeBytes % sizeof\\(DataObject_T\\)\\) == 0'");
+    EXPECT_DEATH(
+        CreateIDataStore(1, Short(Objects), DeviceRows, Defaults),
+        "DataStore:[0-9]+: Assertion `\\(DataObjectsTable.BufferSizeBytes % sizeof\\(DataObject_T\\)\\) == 0'");
     EXPECT_DEATH(CreateIDataStore(1, Objects, Short(DeviceRows), Defaults),
                  "NVMDeviceTable.BufferSizeBytes % sizeof\\(NVMDevice_T\\)");
     EXPECT_DEATH(CreateIDataStore(1, Objects, DeviceRows, Short(Defaults)),
@@ -54,9 +55,12 @@ TEST(DataStoreTablesTest, ObjectsArePackedInTableOrderWhateverLocationTheTableGi
 {
     CFakeNVMDevice Device(c_DeviceBytes);
     const std::vector<DataObject_T> Objects = {
-        Protected(0x20000001, 1, 1, 100), Protected(0x20000002, 1, 1, 7),
+        Protected(0x20000001, 1, 1, 100),
+        Protected(0x20000002, 1, 1, 7),
         {0x10000001, 1, 1, {e_Storage_NonPersistent, c_DeviceID_NonPersistent, 40}},
-        Volatile(0x10000002, 1), Volatile(0x10000003, 144), Protected(0x20000003, 2, 3)};
+        Volatile(0x10000002, 1),
+        Volatile(0x10000003, 144),
+        Protected(0x20000003, 2, 3)};
     auto Store = MakeStore(Device, Objects, {});
     const uint8_t A = 0xA1;
     const uint8_t B = 0xB2;
@@ -109,13 +113,18 @@ TEST(DataStoreTablesTest, BrokenTablesAndDeadDevicesStopConstruction)
         const char* Message;
     };
     const std::vector<Case> Cases = {
-        {"unprotected object without a place", {Unprotected(0x28000001, 1, c_StorageLocation_Automatic)}, {},
+        {"unprotected object without a place",
+         {Unprotected(0x28000001, 1, c_StorageLocation_Automatic)},
+         {},
          "Iter->ObjectLocation.Location != c_StorageLocation_Automatic"},
         {"unknown storage type", {{0x28000001, 1, 1, {3, c_Device, 0}}}, {}, "0 == \"Invalid Location Type\""},
         {"protected objects larger than the data area",
-         {Protected(0x20000001, c_DataBytes - 1), Protected(0x20000002, 2)}, {},
+         {Protected(0x20000001, c_DataBytes - 1), Protected(0x20000002, 2)},
+         {},
          "RequiredPersistantSize\\[Iter->first\\] <= AvailablePersistantSize\\[Iter->first\\]"},
-        {"device that cannot be read", {Protected(0x20000001, 1)}, {2},
+        {"device that cannot be read",
+         {Protected(0x20000001, 1)},
+         {2},
          "e_State_Dead != pStorageProvider->GetState\\(\\)"},
     };
     for (const Case& c : Cases)

@@ -55,12 +55,14 @@ std::vector<uint8_t> Resealed(std::vector<uint8_t> Image, size_t HeaderByte, uin
 TEST(DataStoreTest, DefaultsAreWrittenOnlyWhenStorageIsBlankOrFromAnotherLayout)
 {
     const std::vector<uint8_t> Used = UsedImage();
-    const std::vector<DataObject_T> ChangedTable = [] {
+    const std::vector<DataObject_T> ChangedTable = []
+    {
         std::vector<DataObject_T> Table = Objects();
         Table.push_back(Unprotected(0x28000011, 8, 0x84));
         return Table;
     }();
-    const auto Damaged = [&](std::vector<uint32_t> Offsets) {
+    const auto Damaged = [&](std::vector<uint32_t> Offsets)
+    {
         std::vector<uint8_t> Image = Used;
         for (uint32_t Offset : Offsets)
             Image[Offset + 9] ^= 1;
@@ -72,7 +74,7 @@ TEST(DataStoreTest, DefaultsAreWrittenOnlyWhenStorageIsBlankOrFromAnotherLayout)
         std::vector<uint8_t> Image;
         const std::vector<DataObject_T>* pTable;
         bool bDefaults;
-        bool bOthersKept; // the objects without a default keep their bytes
+        bool bOthersKept;                   // the objects without a default keep their bytes
         std::vector<Write_t> LoadingWrites; // checked when no default is due
     };
     const std::vector<Case> Cases = {
@@ -203,9 +205,8 @@ TEST(DataStoreTest, StateFoldsTheProvidersInIdOrder)
     const State_T V = e_State_Valid, D = e_State_Dirty, I = e_State_Invalid, U = e_State_Uninitialised,
                   X = e_State_Dead;
     const std::vector<Case> Cases = {
-        {{}, V},        {{V, V}, V},    {{V, D}, D},    {{D, V}, D},    {{D, I}, I},    {{I, D}, I},
-        {{I, V}, I},    {{I, X}, X},    {{X, I}, X},    {{U, D}, U},    {{D, U, V}, U}, {{V, D, X}, X},
-        {{D, X, I}, X}, {{V, V, U}, U},
+        {{}, V},     {{V, V}, V}, {{V, D}, D}, {{D, V}, D},    {{D, I}, I},    {{I, D}, I},    {{I, V}, I},
+        {{I, X}, X}, {{X, I}, X}, {{U, D}, U}, {{D, U, V}, U}, {{V, D, X}, X}, {{D, X, I}, X}, {{V, V, U}, U},
     };
     for (const Case& c : Cases)
     {

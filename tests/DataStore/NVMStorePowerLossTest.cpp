@@ -25,9 +25,14 @@ constexpr uint32_t c_Tail = 0x20000006; // the last two data bytes: shares its c
 constexpr uint32_t c_FillerBytes = c_DataBytes - (1 + 1 + 12 + 40 + 2);
 
 const std::vector<DataObject_T> c_FirstTable = {
-    Unprotected(0x28000009, 8, 0x20), Unprotected(0x2800000A, 32, 0x40), Protected(c_Setting, 1),
-    Protected(c_Mode, 1),             Protected(c_Triple, 4, 3),         Protected(c_Block, 40),
-    Protected(c_Filler, c_FillerBytes), Protected(c_Tail, 2),
+    Unprotected(0x28000009, 8, 0x20),
+    Unprotected(0x2800000A, 32, 0x40),
+    Protected(c_Setting, 1),
+    Protected(c_Mode, 1),
+    Protected(c_Triple, 4, 3),
+    Protected(c_Block, 40),
+    Protected(c_Filler, c_FillerBytes),
+    Protected(c_Tail, 2),
 };
 
 std::vector<DataObject_T> SecondTable()
@@ -74,21 +79,29 @@ std::vector<uint8_t> Pattern(size_t SizeBytes, uint8_t Seed)
 }
 
 const std::vector<Stage_t> c_Stages = {
-    {"serial number and a setting", false, &c_FirstTable, 1,
+    {"serial number and a setting",
+     false,
+     &c_FirstTable,
+     1,
      {{0x28000009, 0, Pattern(8, '1')}, {c_Setting, 0, {0x11}}}},
-    {"several objects over two groups", false, &c_FirstTable, 1,
+    {"several objects over two groups",
+     false,
+     &c_FirstTable,
+     1,
      {{c_Triple, 0, Pattern(4, 1)}, {c_Triple, 2, Pattern(4, 10)}, {c_Block, 0, Pattern(40, 100)}}},
     {"the tail next to the CRC", false, &c_FirstTable, 1, {{c_Tail, 0, {0x12, 0x34}}, {c_Mode, 0, {0x22}}}},
-    {"an unchanged value beside changed ones", false, &c_FirstTable, 1,
+    {"an unchanged value beside changed ones",
+     false,
+     &c_FirstTable,
+     1,
      {{c_Setting, 0, {0x11}}, {c_Triple, 1, Pattern(4, 20)}, {0x2800000A, 0, Pattern(32, 50)}}},
     {"restart with a changed object table", true, &c_SecondTable, 1, {}},
-    {"changes after the restart", false, &c_SecondTable, 1,
-     {{c_Setting, 0, {0x55}}, {c_Block, 0, Pattern(40, 200)}}},
+    {"changes after the restart", false, &c_SecondTable, 1, {{c_Setting, 0, {0x55}}, {c_Block, 0, Pattern(40, 200)}}},
     {"restart with a new version", true, &c_SecondTable, 2, {}},
 };
 
-const std::vector<Element_t> c_ProtectedElements = {{c_Setting, 0}, {c_Mode, 0},   {c_Triple, 0}, {c_Triple, 1},
-                                                   {c_Triple, 2},  {c_Block, 0},  {c_Filler, 0}, {c_Tail, 0}};
+const std::vector<Element_t> c_ProtectedElements = {{c_Setting, 0}, {c_Mode, 0},  {c_Triple, 0}, {c_Triple, 1},
+                                                    {c_Triple, 2},  {c_Block, 0}, {c_Filler, 0}, {c_Tail, 0}};
 
 // What each protected element must hold after each stage, worked out
 // without the store.
@@ -116,11 +129,11 @@ Values_t DefaultsOnBlank()
 {
     Values_t Values;
     for (const Element_t& Element : c_ProtectedElements)
-        Values[Element] = std::vector<uint8_t>(Element.first == c_Filler ? c_FillerBytes
-                                               : Element.first == c_Tail ? 2
-                                               : Element.first == c_Block ? 40
+        Values[Element] = std::vector<uint8_t>(Element.first == c_Filler   ? c_FillerBytes
+                                               : Element.first == c_Tail   ? 2
+                                               : Element.first == c_Block  ? 40
                                                : Element.first == c_Triple ? 4
-                                                                          : 1,
+                                                                           : 1,
                                                0xFF);
     Values[{c_Setting, 0}] = {6};
     Values[{c_Mode, 0}] = {1};
@@ -205,7 +218,7 @@ public:
     {
         if (Medium == e_Medium_File)
             m_pMirror.reset(new CFileMirror(Memory, FileScratch() / "VexT6NVM.bin"));
-        m_pDevice = Medium == e_Medium_Memory        ? static_cast<INVMDevice*>(&Memory)
+        m_pDevice = Medium == e_Medium_Memory         ? static_cast<INVMDevice*>(&Memory)
                     : Medium == e_Medium_EEPROMDriver ? static_cast<INVMDevice*>(&m_Driver)
                                                       : m_pMirror.get();
     }
@@ -295,8 +308,7 @@ struct Sweep_t
 // all-old or all-new, and the store leaves both copies valid and equal. With
 // Cuts given, power is also cut at every write of that start, and the start
 // after it is checked again.
-void CheckRecovery(const std::vector<uint8_t>& Image, Sweep_t& Sweep, Medium_T Medium,
-                   const std::vector<Cut_T>& Cuts)
+void CheckRecovery(const std::vector<uint8_t>& Image, Sweep_t& Sweep, Medium_T Medium, const std::vector<Cut_T>& Cuts)
 {
     if (!Sweep.bMayBeBlank)
     {
@@ -331,8 +343,8 @@ void CheckRecovery(const std::vector<uint8_t>& Image, Sweep_t& Sweep, Medium_T M
 struct Scenario_t
 {
     std::vector<uint8_t> Start;
-    Values_t First;             // the protected values the start holds (its defaults when blank)
-    bool bBlank = false;        // Start is a blank device
+    Values_t First;      // the protected values the start holds (its defaults when blank)
+    bool bBlank = false; // Start is a blank device
     Medium_T Medium = e_Medium_Memory;
     std::set<size_t> FailWrites; // refused: they report 2 and move nothing
     size_t FirstCut = 1;         // no cut before this write
@@ -371,12 +383,9 @@ size_t SweepScenario(const Scenario_t& Scenario, bool bQuiet = false)
         while (StageEnds[Stage] < Write)
             ++Stage;
         const Stage_t* pStage = Stage == 0 ? nullptr : &c_Stages[Stage - 1];
-        Sweep_t Sweep{pStage ? pStage->pTable : &c_FirstTable,
-                      pStage ? pStage->Version : uint16_t(1),
-                      &Expected[Stage == 0 ? 0 : Stage - 1],
-                      &Expected[Stage],
-                      Scenario.bBlank && Stage == 0,
-                      0};
+        Sweep_t Sweep{pStage ? pStage->pTable : &c_FirstTable, pStage ? pStage->Version : uint16_t(1),
+                      &Expected[Stage == 0 ? 0 : Stage - 1],   &Expected[Stage],
+                      Scenario.bBlank && Stage == 0,           0};
         for (Cut_T Cut : Scenario.Cuts)
         {
             SCOPED_TRACE(testing::Message() << "cut " << CutName(Cut) << " write " << Write << " in stage '"
@@ -392,9 +401,8 @@ size_t SweepScenario(const Scenario_t& Scenario, bool bQuiet = false)
         RepairPoints += Sweep.RepairPoints;
     }
     if (!bQuiet)
-        std::cout << "power cut at " << Points + RepairPoints << " points: " << Points << " over "
-                  << Reference.Writes << " device writes of the changes, " << RepairPoints
-                  << " during the start that follows" << std::endl;
+        std::cout << "power cut at " << Points + RepairPoints << " points: " << Points << " over " << Reference.Writes
+                  << " device writes of the changes, " << RepairPoints << " during the start that follows" << std::endl;
     return Points + RepairPoints;
 }
 

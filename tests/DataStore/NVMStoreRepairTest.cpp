@@ -43,11 +43,23 @@ TEST(NVMStoreRepairTest, LoadingPicksTheValidCopyAndRepairsTheOther)
         {"both blank", BlankCopy, BlankCopy, {}, e_State_Invalid, c_Blank, {}, {{256, 3968}, {4224, 3968}}},
         // Chunk writes would trust a main copy that never got repaired, so
         // both copies are written whole first.
-        {"main damaged and its repair refused", Damaged(NewCopy), OldCopy, {1}, e_State_Valid, c_Old,
-         {{256, 3968}}, {{256, 3968}, {4224, 3968}}},
+        {"main damaged and its repair refused",
+         Damaged(NewCopy),
+         OldCopy,
+         {1},
+         e_State_Valid,
+         c_Old,
+         {{256, 3968}},
+         {{256, 3968}, {4224, 3968}}},
         // The part still serves what it holds; the repair waits for the next pass.
-        {"backup damaged and its repair refused", OldCopy, Damaged(NewCopy), {1}, e_State_Valid, c_Old,
-         {{4224, 3968}}, {{4224, 3968}}},
+        {"backup damaged and its repair refused",
+         OldCopy,
+         Damaged(NewCopy),
+         {1},
+         e_State_Valid,
+         c_Old,
+         {{4224, 3968}},
+         {{4224, 3968}}},
     };
     const DataObject_T Object = {0x20000001, 2, 1, {e_Storage_Protected, c_Device, 0}};
     for (const Case& c : Cases)
@@ -61,8 +73,7 @@ TEST(NVMStoreRepairTest, LoadingPicksTheValidCopyAndRepairsTheOther)
         EXPECT_EQ(Store->GetState(), c.State);
         EXPECT_EQ(WritesSince(Device), c.LoadingWrites);
         char Line[64];
-        std::snprintf(Line, sizeof(Line), "NVMStore Main State: 0x%08x\n",
-                      c.State == e_State_Invalid ? 3u : 1u);
+        std::snprintf(Line, sizeof(Line), "NVMStore Main State: 0x%08x\n", c.State == e_State_Invalid ? 3u : 1u);
         EXPECT_NE(Output.find(Line), std::string::npos) << Output;
         EXPECT_EQ(Output.find("CNVMStore::_InitialiseCache() m_MainStoreState = e_State_Invalid\n") !=
                       std::string::npos,

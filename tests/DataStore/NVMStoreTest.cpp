@@ -38,20 +38,46 @@ TEST(NVMStoreTest, ChangeWritesItsChunksThenTheCrcMainCopyFirst)
     const uint32_t P = e_Storage_Protected;
     const uint32_t U = e_Storage_Unprotected;
     const std::vector<Case> Cases = {
-        {"one protected byte at data offset 0", {{At(P, 0, 1), X(1)}}, false,
+        {"one protected byte at data offset 0",
+         {{At(P, 0, 1), X(1)}},
+         false,
          {{260, 4}, {4222, 2}, {4228, 4}, {8190, 2}}},
         {"32 aligned unprotected bytes", {{At(U, 0x20, 32), X(32)}}, false, {{32, 32}}},
         {"one unprotected byte", {{At(U, 3, 1), X(1)}}, false, {{0, 4}}},
-        {"8 protected bytes across three chunks", {{At(P, 2, 8), X(8)}}, false,
+        {"8 protected bytes across three chunks",
+         {{At(P, 2, 8), X(8)}},
+         false,
          {{260, 4}, {264, 4}, {268, 4}, {4222, 2}, {4228, 4}, {4232, 4}, {4236, 4}, {8190, 2}}},
-        {"a whole 32-byte group of the image", {{At(P, 28, 32), X(32)}}, false,
+        {"a whole 32-byte group of the image",
+         {{At(P, 28, 32), X(32)}},
+         false,
          {{288, 32}, {4222, 2}, {4256, 32}, {8190, 2}}},
-        {"seven chunks of a group are seven writes", {{At(P, 0, 28), X(28)}}, false,
-         {{260, 4}, {264, 4}, {268, 4}, {272, 4}, {276, 4}, {280, 4}, {284, 4}, {4222, 2},
-          {4228, 4}, {4232, 4}, {4236, 4}, {4240, 4}, {4244, 4}, {4248, 4}, {4252, 4}, {8190, 2}}},
-        {"last data bytes share their chunk with the CRC", {{At(P, c_DataBytes - 2, 2), X(2)}}, false,
+        {"seven chunks of a group are seven writes",
+         {{At(P, 0, 28), X(28)}},
+         false,
+         {{260, 4},
+          {264, 4},
+          {268, 4},
+          {272, 4},
+          {276, 4},
+          {280, 4},
+          {284, 4},
+          {4222, 2},
+          {4228, 4},
+          {4232, 4},
+          {4236, 4},
+          {4240, 4},
+          {4244, 4},
+          {4248, 4},
+          {4252, 4},
+          {8190, 2}}},
+        {"last data bytes share their chunk with the CRC",
+         {{At(P, c_DataBytes - 2, 2), X(2)}},
+         false,
          {{4220, 4}, {4222, 2}, {8188, 4}, {8190, 2}}},
-        {"unprotected region goes before the protected one", {{At(P, 0, 1), X(1)}, {At(U, 3, 1), X(1)}}, false,
+        {"unprotected region goes before the protected one",
+         {{At(P, 0, 1), X(1)}, {At(U, 3, 1), X(1)}},
+         false,
          {{0, 4}, {260, 4}, {4222, 2}, {4228, 4}, {8190, 2}}},
         {"version lives in chunk 0", {}, true, {{256, 4}, {4222, 2}, {4224, 4}, {8190, 2}}},
         {"equal bytes write nothing", {{At(P, 0, 2), c_StartData}}, false, {}},
@@ -152,8 +178,9 @@ TEST(NVMStoreTest, FailedChunkIsWrittenAgainBeforeTheBackupIsTouched)
     EXPECT_TRUE(CopyIsValid(Device.Image, c_BackupOffset));
     const size_t Retry = Device.Calls.size();
     Store->Process();
-    EXPECT_EQ(WritesSince(Device, Retry), (std::vector<Write_t>{{260, 4}, {264, 4}, {268, 4}, {4222, 2},
-                                                                 {4228, 4}, {4232, 4}, {4236, 4}, {8190, 2}}));
+    EXPECT_EQ(
+        WritesSince(Device, Retry),
+        (std::vector<Write_t>{{260, 4}, {264, 4}, {268, 4}, {4222, 2}, {4228, 4}, {4232, 4}, {4236, 4}, {8190, 2}}));
     ExpectBothCopiesValidAndEqual(Device.Image);
 }
 
@@ -170,10 +197,8 @@ TEST(NVMStoreTest, ArgumentsOutsideTheContractAreRefused)
     const std::vector<Case> Cases = {
         {"protected element ending at the data area end", At(e_Storage_Protected, c_DataBytes - 4, 2, 2), 2, 1,
          e_Result_Success},
-        {"protected element one byte beyond", At(e_Storage_Protected, c_DataBytes - 3, 2, 2), 2, 1,
-         e_Result_Failure},
-        {"unprotected element ending at the region end", At(e_Storage_Unprotected, 252, 4), 4, 0,
-         e_Result_Success},
+        {"protected element one byte beyond", At(e_Storage_Protected, c_DataBytes - 3, 2, 2), 2, 1, e_Result_Failure},
+        {"unprotected element ending at the region end", At(e_Storage_Unprotected, 252, 4), 4, 0, e_Result_Success},
         {"unprotected element one byte beyond", At(e_Storage_Unprotected, 253, 4), 4, 0, e_Result_Failure},
         {"index equal to the count", At(e_Storage_Unprotected, 0, 4, 2), 4, 2, e_Result_Failure},
         {"volatile storage", At(e_Storage_NonPersistent, 0, 4), 4, 0, e_Result_Failure},
@@ -248,8 +273,8 @@ TEST(NVMStoreTest, RegionSizesFollowFromTheDeviceRow)
         uint32_t UnprotectedBytes;
         uint32_t CopyBytes;
     };
-    const std::vector<Case> Cases = {
-        {8192, 256, 3968}, {8193, 256, 3968}, {8192, 8192, 0}, {256 + 12, 256, 0}, {256 + 14, 256, 7}, {64, 0, 32}};
+    const std::vector<Case> Cases = {{8192, 256, 3968},  {8193, 256, 3968},  {8192, 8192, 0},
+                                     {256 + 12, 256, 0}, {256 + 14, 256, 7}, {64, 0, 32}};
     for (const Case& c : Cases)
     {
         SCOPED_TRACE(c.DeviceBytes);

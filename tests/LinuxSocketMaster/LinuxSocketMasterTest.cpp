@@ -66,15 +66,9 @@ std::vector<uint8_t> FirstBytes(const std::vector<Datagram_t>& Datagrams)
 class LinuxSocketMasterTest : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_NO_THROW(m_pNetwork = std::make_unique<TwoHostNetwork>());
-    }
+    void SetUp() override { ASSERT_NO_THROW(m_pNetwork = std::make_unique<TwoHostNetwork>()); }
 
-    void Enter(TwoHostNetwork::Host_e Host)
-    {
-        m_pNetwork->Enter(Host);
-    }
+    void Enter(TwoHostNetwork::Host_e Host) { m_pNetwork->Enter(Host); }
 
     static bool Send(ISocketMaster& Master, int Socket, const std::vector<uint8_t>& Data, IPEndpoint_t To)
     {
@@ -203,8 +197,7 @@ TEST_F(LinuxSocketMasterTest, MulticastBoundSocketSendsThroughItsInterface)
         CLinuxSocketMaster Receiver(0);
         CRecordingRxHandler Handler;
         Enter(TwoHostNetwork::e_HostB);
-        ASSERT_GE(Receiver.GetUDPSocket(Interface(Case.ReceiverInterface), Endpoint(c_Group, Port), Rx, &Handler),
-                  0);
+        ASSERT_GE(Receiver.GetUDPSocket(Interface(Case.ReceiverInterface), Endpoint(c_Group, Port), Rx, &Handler), 0);
 
         CLinuxSocketMaster Sender(0);
         Enter(TwoHostNetwork::e_HostA);
@@ -381,7 +374,8 @@ TEST_F(LinuxSocketMasterTest, RelayedBatchArrivesInOrderPastADatagramThatCannotB
     ASSERT_GE(Relay.GetUDPSocket(Interface(c_AEth1), Endpoint(c_AEth1, 6000), Rx, &Relayed), 0);
     const int RelayTx = Relay.GetUDPSocket(Interface(c_AEth1), Endpoint(c_AEth1, 6002), Tx, nullptr);
     ASSERT_GE(RelayTx, 0);
-    Relayed.Hook = [&](Datagram_t& Datagram) {
+    Relayed.Hook = [&](Datagram_t& Datagram)
+    {
         Datagram.To = Endpoint(c_BEth1, Datagram.Data[0] == 5 ? 0 : 7000);
         Relay.Forward(RelayTx, Datagram);
     };

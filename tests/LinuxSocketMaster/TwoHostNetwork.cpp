@@ -25,11 +25,10 @@ const char* const c_HostA =
     " && ip addr add 198.51.100.1/24 dev wlan0"
     " && ip link set eth1 up && ip link set wlan0 up && ip link set nov4 up && ip link set nov4peer up";
 
-const char* const c_HostB =
-    "ip link set lo up"
-    " && ip addr add 192.0.2.2/24 dev eth1"
-    " && ip addr add 198.51.100.2/24 dev wlan0"
-    " && ip link set eth1 up && ip link set wlan0 up";
+const char* const c_HostB = "ip link set lo up"
+                            " && ip addr add 192.0.2.2/24 dev eth1"
+                            " && ip addr add 198.51.100.2/24 dev wlan0"
+                            " && ip link set eth1 up && ip link set wlan0 up";
 
 const char* const c_WaitForLinks =
     "n=0; until ip -o link show dev eth1 | grep -q 'state UP' && ip -o link show dev wlan0 | grep -q 'state UP';"

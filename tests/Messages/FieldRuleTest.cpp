@@ -21,10 +21,10 @@ struct TypeFieldRow_t
 };
 
 const TypeFieldRow_t c_TypeFieldRows[] = {
-    {"00 00 00 00", true, true},    {"01 00 00 00", true, true},    {"02 00 00 00", true, true},
-    {"03 00 00 00", false, false},  {"04 00 00 00", true, false},   {"05 00 00 00", false, false},
-    {"00 00 00 02", false, false},  {"00 00 00 04", false, false},  {"02 00 00 01", false, false},
-    {"FF FF FF FF", false, false},  {"01 01 00 00", false, false},
+    {"00 00 00 00", true, true},   {"01 00 00 00", true, true},   {"02 00 00 00", true, true},
+    {"03 00 00 00", false, false}, {"04 00 00 00", true, false},  {"05 00 00 00", false, false},
+    {"00 00 00 02", false, false}, {"00 00 00 04", false, false}, {"02 00 00 01", false, false},
+    {"FF FF FF FF", false, false}, {"01 01 00 00", false, false},
 };
 } // namespace
 

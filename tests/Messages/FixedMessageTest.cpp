@@ -44,13 +44,15 @@ template <typename T>
 FixedType_t Row(const char* Name, uint32_t Id, size_t Size, std::vector<uint8_t> Good, bool bIdOnlyValid)
 {
     FixedType_t Row{Name, Id, Size, std::move(Good), bIdOnlyValid, T::c_MessageId, CKelvaraMsg<T>().GetSize(), {}, {}};
-    Row.MakeNew = [](bool bSetValid, bool& bIsValid) {
+    Row.MakeNew = [](bool bSetValid, bool& bIsValid)
+    {
         CKelvaraMsg<T> Msg;
         Msg.SetValid(bSetValid);
         bIsValid = Msg.IsValid();
         return WireOf(Msg);
     };
-    Row.Accept = [](const std::vector<uint8_t>& Payload, bool& bIsValid) {
+    Row.Accept = [](const std::vector<uint8_t>& Payload, bool& bIsValid)
+    {
         Datagram_t Datagram;
         Datagram.Data = Payload;
         CKelvaraMsg<T> Msg(Datagram);
@@ -63,29 +65,26 @@ FixedType_t Row(const char* Name, uint32_t Id, size_t Size, std::vector<uint8_t>
 const std::vector<FixedType_t>& Types()
 {
     static const std::vector<FixedType_t> Table = {
-        Row<ServiceInfo_t>("ServiceInfo_t", 0x0, 36,
-                           Bytes("00000000 78563412 28000000 0300 6400 0608 1000 000101E8 4614 0000 0A0200C0 4614 0000"),
-                           true),
-        Row<UnitInfo_t>("UnitInfo_t", 0x1, 56,
-                        Bytes("01000000 4D000000 78563412 74000000 0A0200C0") + Text("Kelvara_T6", 32) +
-                            Bytes("0200 0000"),
-                        true),
+        Row<ServiceInfo_t>(
+            "ServiceInfo_t", 0x0, 36,
+            Bytes("00000000 78563412 28000000 0300 6400 0608 1000 000101E8 4614 0000 0A0200C0 4614 0000"), true),
+        Row<UnitInfo_t>(
+            "UnitInfo_t", 0x1, 56,
+            Bytes("01000000 4D000000 78563412 74000000 0A0200C0") + Text("Kelvara_T6", 32) + Bytes("0200 0000"), true),
         Row<SystemUpdateCmd_t>("SystemUpdateCmd_t", 0x3, 268,
                                Bytes("03000000 78563412 00100000") + Text("http://192.0.2.1/u.vpkg", 256), true),
-        Row<SystemUpdateStatus_t>("SystemUpdateStatus_t", 0x4, 16, Bytes("04000000 78563412 02000000 2C010000"),
-                                  true),
+        Row<SystemUpdateStatus_t>("SystemUpdateStatus_t", 0x4, 16, Bytes("04000000 78563412 02000000 2C010000"), true),
         Row<Heartbeat_t>("Heartbeat_t", 0x280000, 12, Bytes("00002800 5261646172000000"), false),
         Row<WifiSignalStrength_t>("WifiSignalStrength_t", 0x280006, 12, Bytes("06002800 01000000 BDFFFFFF"), true),
         Row<T6StatusMessage>("T6StatusMessage", 0x290000, 24,
                              Bytes("00002900 01000000 10000000 3E000000 39050000 E8030000"), true),
         Row<T6KelvaraHeard>("T6KelvaraHeard", 0x291000, 4, Bytes("00102900"), true),
-        Row<T6SetSerialNumber>("T6SetSerialNumber", 0x291001, 16, Bytes("01102900 02000000 3132333435363738"),
-                               true),
+        Row<T6SetSerialNumber>("T6SetSerialNumber", 0x291001, 16, Bytes("01102900 02000000 3132333435363738"), true),
         Row<T6SerialNumberRequest>("T6SerialNumberRequest", 0x291002, 8, Bytes("02102900 04000000"), true),
         Row<T6MACAddressRequest>("T6MACAddressRequest", 0x291003, 8, Bytes("03102900 02000000"), true),
         Row<T6ModeSet_t>("T6ModeSet_t", 0x29100C, 8, Bytes("0C102900 01000000"), true),
-        Row<T6SerialNumberResponse>("T6SerialNumberResponse", 0x292000, 16,
-                                    Bytes("00202900 01000000 3132333435363738"), true),
+        Row<T6SerialNumberResponse>("T6SerialNumberResponse", 0x292000, 16, Bytes("00202900 01000000 3132333435363738"),
+                                    true),
         Row<T6MACAddressResponse>("T6MACAddressResponse", 0x292001, 16, Bytes("01202900 01000000 0012345678AB 0000"),
                                   true),
         Row<T6ModeReply_t>("T6ModeReply_t", 0x292003, 8, Bytes("03202900 01000000"), true),

@@ -13,9 +13,7 @@ TEST(LittleEndianTest, KnownValuesTravelLeastSignificantByteFirst)
     } const Rows[] = {
         {0xE8000100, "00 01 00 E8"}, // 232.0.1.0
         {0xE0000001, "01 00 00 E0"}, // 224.0.0.1
-        {0x00291002, "02 10 29 00"},
-        {0xFFFFFFFF, "FF FF FF FF"},
-        {0x01020304, "04 03 02 01"},
+        {0x00291002, "02 10 29 00"}, {0xFFFFFFFF, "FF FF FF FF"}, {0x01020304, "04 03 02 01"},
     };
     for (const auto& Row : Rows)
     {

@@ -42,8 +42,7 @@ TEST(MessageEncodingTest, ServiceInfoOfTheModule)
 
 TEST(MessageEncodingTest, ServiceInfoOfARadarDecodesAndKeepsUnnamedBytesWhenRewritten)
 {
-    const auto Received =
-        Bytes("00000000 01020304 28000000 0100 0200 0300 0400 010101E8 7017 AAAA 0B6433C6 7117 BBBB");
+    const auto Received = Bytes("00000000 01020304 28000000 0100 0200 0300 0400 010101E8 7017 AAAA 0B6433C6 7117 BBBB");
     CKelvaraMsg<ServiceInfo_t> Msg(Received.data(), Received.size());
     ASSERT_TRUE(Msg.IsValid());
     EXPECT_EQ(0x04030201u, Msg.Body().GetNodeId());
@@ -142,11 +141,8 @@ TEST(MessageEncodingTest, SignalStrengthIsSignedTwosComplement)
         int32_t Signal;
         const char* Wire;
     } Rows[] = {
-        {-67, "BD FF FF FF"},
-        {-1, "FF FF FF FF"},
-        {0, "00 00 00 00"},
-        {INT32_MAX, "FF FF FF 7F"},
-        {INT32_MIN, "00 00 00 80"},
+        {-67, "BD FF FF FF"},       {-1, "FF FF FF FF"},        {0, "00 00 00 00"},
+        {INT32_MAX, "FF FF FF 7F"}, {INT32_MIN, "00 00 00 80"},
     };
     for (const auto& Row : Rows)
     {

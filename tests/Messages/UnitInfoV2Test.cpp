@@ -105,12 +105,10 @@ TEST(UnitInfoV2Test, AddressRecordIsOverwrittenWhenNotedElseAppended)
     } Rows[] = {
         {"no records", "", "0800 0200 0A0200C0 4614"},
         {"address record", "0800 0200 01020304 0500", "0800 0200 0A0200C0 4614"},
-        {"after a type-1 record", "0400 0100 AABB 0800 0200 01020304 0500",
-         "0400 0100 AABB 0800 0200 0A0200C0 4614"},
+        {"after a type-1 record", "0400 0100 AABB 0800 0200 01020304 0500", "0400 0100 AABB 0800 0200 0A0200C0 4614"},
         {"third of type 1 or 2", "0400 0100 AABB 0400 0100 CCDD 0800 0200 01020304 0500",
          "0400 0100 AABB 0400 0100 CCDD 0800 0200 01020304 0500 0800 0200 0A0200C0 4614"},
-        {"other types skipped", "0400 0700 AABB 0800 0200 01020304 0500",
-         "0400 0700 AABB 0800 0200 0A0200C0 4614"},
+        {"other types skipped", "0400 0700 AABB 0800 0200 01020304 0500", "0400 0700 AABB 0800 0200 0A0200C0 4614"},
     };
     for (const auto& Row : Rows)
     {
@@ -157,8 +155,8 @@ TEST(UnitInfoV2Test, RecordScanStaysInsideHostileMessages)
         const char* Name;
         const char* Records; // after the 60-byte fixed part
         size_t RecordCount;
-        const char* Noted;   // offset:length:type
-        int AddressOffset;   // -1: none
+        const char* Noted; // offset:length:type
+        int AddressOffset; // -1: none
     } Rows[] = {
         {"none", "", 0, "", -1},
         {"one byte left", "08", 0, "", -1},
@@ -170,8 +168,8 @@ TEST(UnitInfoV2Test, RecordScanStaysInsideHostileMessages)
         {"address cut by a byte", "0800 0200 0A0200C0 46", 0, "", -1},
         {"address, then a stray byte", "0800 0200 0A0200C0 4614 00", 1, "60:8:2", 60},
         {"type 1 then address", "0400 0100 AABB 0800 0200 0A0200C0 4614", 2, "60:4:1 66:8:2", 66},
-        {"address third of type 1 or 2", "0400 0100 AABB 0400 0100 CCDD 0800 0200 0A0200C0 4614", 3,
-         "60:4:1 66:4:1", -1},
+        {"address third of type 1 or 2", "0400 0100 AABB 0400 0100 CCDD 0800 0200 0A0200C0 4614", 3, "60:4:1 66:4:1",
+         -1},
         {"other type skipped", "0400 0300 AABB 0800 0200 0A0200C0 4614", 2, "66:8:2", 66},
         {"type 2 of another length first", "0600 0200 0A0200C0 0800 0200 0B0200C0 4614", 2, "60:6:2 68:8:2", 68},
         {"type 2 of length 10", "0A00 0200 0A0200C0 4614 0000", 1, "60:10:2", -1},
@@ -214,14 +212,13 @@ TEST(UnitInfoV2Test, RelayRewritesOnlyTheAddressRecordAndTailLength)
     // A wrong TailLength is put right by the rewrite.
     Payload[52] = 0;
     EXPECT_TRUE(UnitInfoV2::RewriteAddressRecord(Payload, c_Wired, 6001));
-    EXPECT_EQ(Hex(RadarFixedPart(Records.size()) + Bytes("0400 0100 AABB 0800 0200 0A0200C0 7117 FFFF")),
-              Hex(Payload));
+    EXPECT_EQ(Hex(RadarFixedPart(Records.size()) + Bytes("0400 0100 AABB 0800 0200 0A0200C0 7117 FFFF")), Hex(Payload));
 }
 
 TEST(UnitInfoV2Test, RelayLeavesMessagesWithoutAddressRecordAlone)
 {
-    for (const char* Records : {"", "0400 0100 AABB 0400 0100 CCDD 0800 0200 0B6433C6 7117",
-                                "0800 0200 0B6433C6 71", "0000"})
+    for (const char* Records :
+         {"", "0400 0100 AABB 0400 0100 CCDD 0800 0200 0B6433C6 7117", "0800 0200 0B6433C6 71", "0000"})
     {
         SCOPED_TRACE(Records);
         const auto Tail = Bytes(Records);

@@ -199,6 +199,7 @@ TEST_F(FileNVMDeviceTest, NameOfDirectoryLoadsNothingAndLeavesNoTemporaryFile)
 
 TEST(FileNVMDeviceDeathTest, EmptyFileNameIsAContractBreach)
 {
-    EXPECT_DEATH(CFileNVMDevice("", c_DeviceBytes),
-                 "src/Common/DataStore/FileNVMDevice/FileNVMDevice:[0-9]+: Assertion `m_NVMFile.size\\(\\) > 0' failed");
+    EXPECT_DEATH(
+        CFileNVMDevice("", c_DeviceBytes),
+        "src/Common/DataStore/FileNVMDevice/FileNVMDevice:[0-9]+: Assertion `m_NVMFile.size\\(\\) > 0' failed");
 }

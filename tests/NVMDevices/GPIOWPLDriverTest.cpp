@@ -15,10 +15,11 @@ class GPIOWPLDriverTest : public ::testing::Test
 protected:
     std::vector<std::string> Commands;
     Clock::time_point LastCommandTime;
-    CGPIOWPLDriver Driver{[this](const std::string& Command) {
-        Commands.push_back(Command);
-        LastCommandTime = Clock::now();
-    }};
+    CGPIOWPLDriver Driver{[this](const std::string& Command)
+                          {
+                              Commands.push_back(Command);
+                              LastCommandTime = Clock::now();
+                          }};
 };
 } // namespace
 

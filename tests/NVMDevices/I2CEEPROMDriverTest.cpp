@@ -52,7 +52,7 @@ TEST_F(I2CEEPROMDriverTest, WriteAcrossPageBoundaryFramesEachPageWithWriteProtec
     EXPECT_EQ(1u, Driver.Write(28, Data, sizeof Data));
 
     const std::vector<std::string> Expected = {
-        "unprotect", "write 50: 00 1c 01 02 03 04", "protect",
+        "unprotect", "write 50: 00 1c 01 02 03 04",       "protect",
         "unprotect", "write 50: 00 20 05 06 07 08 09 0a", "protect",
     };
     EXPECT_EQ(Expected, Timeline);
@@ -68,15 +68,9 @@ TEST_F(I2CEEPROMDriverTest, WriteSplitsAtPageBoundaries)
         std::vector<Piece_t> Pieces;
     };
     const Case_t Cases[] = {
-        {28, 10, {{28, 4}, {32, 6}}},
-        {0, 32, {{0, 32}}},
-        {0, 33, {{0, 32}, {32, 1}}},
-        {31, 1, {{31, 1}}},
-        {31, 2, {{31, 1}, {32, 1}}},
-        {5, 70, {{5, 27}, {32, 32}, {64, 11}}},
-        {0x1234, 3, {{0x1234, 3}}},
-        {8160, 32, {{8160, 32}}},
-        {0, 8192, {}},
+        {28, 10, {{28, 4}, {32, 6}}}, {0, 32, {{0, 32}}},          {0, 33, {{0, 32}, {32, 1}}},
+        {31, 1, {{31, 1}}},           {31, 2, {{31, 1}, {32, 1}}}, {5, 70, {{5, 27}, {32, 32}, {64, 11}}},
+        {0x1234, 3, {{0x1234, 3}}},   {8160, 32, {{8160, 32}}},    {0, 8192, {}},
     };
     for (const auto& Case : Cases)
     {
@@ -171,11 +165,7 @@ TEST_F(I2CEEPROMDriverTest, FirstFailedTransferEndsOperationWithItsResult)
         uint32_t Expected;
     };
     const Case_t Cases[] = {
-        {1, 2, 2},
-        {2, 3, 3},
-        {3, 2, 2},
-        {2, 0, 2},
-        {1, 7, 2},
+        {1, 2, 2}, {2, 3, 3}, {3, 2, 2}, {2, 0, 2}, {1, 7, 2},
     };
     // 90 bytes at 10 are four pages: 22, 32, 32 and 4 bytes.
     const auto Data = Counting(90, 1);

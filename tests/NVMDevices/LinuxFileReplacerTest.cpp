@@ -14,7 +14,10 @@ namespace
 class LinuxFileReplacerTest : public ::testing::Test
 {
 protected:
-    bool Replace(const std::vector<uint8_t>& Bytes) { return CLinuxFileReplacer::Replace(Path, Bytes.data(), Bytes.size()); }
+    bool Replace(const std::vector<uint8_t>& Bytes)
+    {
+        return CLinuxFileReplacer::Replace(Path, Bytes.data(), Bytes.size());
+    }
 
     CScratchDirectory Dir;
     const std::string Path = Dir / "image.bin";
@@ -63,7 +66,8 @@ TEST_F(LinuxFileReplacerTest, FailureLeavesOldContent)
          [](const std::string& Target) { fs::create_directory(Target + ".tmp"); },
          {"image.bin", "image.bin.tmp"}},
         {"temporary file cannot be renamed over the target",
-         [](const std::string& Target) {
+         [](const std::string& Target)
+         {
              fs::remove(Target);
              fs::create_directories(Target + "/occupied");
          },

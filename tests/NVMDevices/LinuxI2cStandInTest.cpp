@@ -56,11 +56,12 @@ protected:
 
     // The real write-protect commands, pointed at a scratch copy of the GPIO
     // folder.
-    CGPIOWPLDriver Line{[this](std::string Command) {
-        const std::string Real = "/sys/class/gpio";
-        Command.replace(Command.find(Real), Real.size(), Dir / "gpio");
-        EXPECT_EQ(0, std::system(Command.c_str())) << Command;
-    }};
+    CGPIOWPLDriver Line{[this](std::string Command)
+                        {
+                            const std::string Real = "/sys/class/gpio";
+                            Command.replace(Command.find(Real), Real.size(), Dir / "gpio");
+                            EXPECT_EQ(0, std::system(Command.c_str())) << Command;
+                        }};
 };
 } // namespace
 

@@ -40,7 +40,8 @@ struct Kind_t
 
 const Kind_t c_Kinds[] = {
     {"EEPROM driver",
-     [](const std::string&) {
+     [](const std::string&)
+     {
          Subject_t Subject;
          Subject.pBus = std::make_unique<CFakeI2CDrv>(c_DeviceBytes);
          Subject.pDevice = std::make_unique<CI2CEEPROMDriver>(Subject.pBus.get(), 0x50, c_DeviceBytes, nullptr);
@@ -53,9 +54,15 @@ const Kind_t c_Kinds[] = {
      },
      false},
     {"memory device",
-     [](const std::string&) { return Subject_t{nullptr, std::make_unique<CMemoryNVMDevice>(c_DeviceBytes)}; }, false},
+     [](const std::string&) {
+         return Subject_t{nullptr, std::make_unique<CMemoryNVMDevice>(c_DeviceBytes)};
+     },
+     false},
     {"fake device",
-     [](const std::string&) { return Subject_t{nullptr, std::make_unique<CFakeNVMDevice>(c_DeviceBytes)}; }, true},
+     [](const std::string&) {
+         return Subject_t{nullptr, std::make_unique<CFakeNVMDevice>(c_DeviceBytes)};
+     },
+     true},
 };
 
 struct Row_t

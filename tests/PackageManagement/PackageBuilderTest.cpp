@@ -18,7 +18,8 @@ TEST(PackageBuilderTest, FieldsLandAtTheirOffsetsLittleEndian)
     Builder.AddPayload(0x0A0B0C0D, std::vector<uint8_t>(Digits.begin(), Digits.end()), true);
     const std::vector<uint8_t> Package = Builder.Build();
     ASSERT_EQ(236u + 44 + 9 + 3, Package.size());
-    auto At = [&](size_t Offset, std::initializer_list<uint8_t> Expected) {
+    auto At = [&](size_t Offset, std::initializer_list<uint8_t> Expected)
+    {
         SCOPED_TRACE(Offset);
         EXPECT_EQ(std::vector<uint8_t>(Expected),
                   std::vector<uint8_t>(Package.begin() + static_cast<std::ptrdiff_t>(Offset),

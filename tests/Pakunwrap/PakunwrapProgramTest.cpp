@@ -170,9 +170,8 @@ TEST_F(PakunwrapProgramTest, StripRulesChooseContentAndDerivedName)
         bool ExpectStripped;
     };
     const Row Rows[] = {
-        {false, "", false},         {false, "-s", true},         {false, "--no-strip", false},
-        {false, "-s --no-strip", false}, {true, "", true},       {true, "--strip", true},
-        {true, "--no-strip", false}, {true, "-s --no-strip", false},
+        {false, "", false}, {false, "-s", true},     {false, "--no-strip", false}, {false, "-s --no-strip", false},
+        {true, "", true},   {true, "--strip", true}, {true, "--no-strip", false},  {true, "-s --no-strip", false},
     };
     for (const Row& Case : Rows)
     {

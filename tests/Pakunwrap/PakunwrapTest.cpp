@@ -39,10 +39,7 @@ protected:
         return Unwrapper.Run(Config, c_Usage);
     }
 
-    void SetPackage(const std::vector<uint8_t>& Package)
-    {
-        m_Reader.m_Files["pkg"] = Package;
-    }
+    void SetPackage(const std::vector<uint8_t>& Package) { m_Reader.m_Files["pkg"] = Package; }
 
     static std::vector<uint8_t> PayloadBytes(const std::vector<uint8_t>& Package, size_t Offset, size_t Length)
     {

@@ -22,9 +22,8 @@ TEST(PakwrapProgramTest, WrittenPackageIsExtractedByPakunwrap)
     const std::string Package = Scratch / "p.vpkg";
     WriteWholeFile(Scratch / "a", Bytes(5001, 1));
     WriteWholeFile(Scratch / "b", Bytes(0, 2));
-    const ProgramResult_t Wrapped =
-        RunProgram(PAKWRAP_PROGRAM, {"-o", Package, "-c", "12", "-s", Scratch / "a", "--component", "4294967295",
-                                     Scratch / "b"});
+    const ProgramResult_t Wrapped = RunProgram(
+        PAKWRAP_PROGRAM, {"-o", Package, "-c", "12", "-s", Scratch / "a", "--component", "4294967295", Scratch / "b"});
     ASSERT_EQ(0, Wrapped.Status) << Wrapped.Err;
 
     ProgramResult_t Result = RunProgram(PAKUNWRAP_PROGRAM, {"-c", "12", Package});
@@ -35,7 +34,8 @@ TEST(PakwrapProgramTest, WrittenPackageIsExtractedByPakunwrap)
     EXPECT_EQ("200 Okay\n", Result.Out);
     const std::vector<unsigned char> Whole = ReadWholeFile(Package + ".pld");
     ASSERT_EQ(44u, Whole.size());
-    EXPECT_EQ(std::vector<unsigned char>({'V', 'P', 'L', 'D'}), std::vector<unsigned char>(Whole.begin(), Whole.begin() + 4));
+    EXPECT_EQ(std::vector<unsigned char>({'V', 'P', 'L', 'D'}),
+              std::vector<unsigned char>(Whole.begin(), Whole.begin() + 4));
 }
 
 TEST(PakwrapProgramTest, BadRequestsWriteNoPackage)

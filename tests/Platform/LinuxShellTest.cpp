@@ -30,14 +30,8 @@ TEST(LinuxShellTest, QuotedWordsArriveWholeAndInert)
     CScratchDirectory Dir;
     const std::string Marker = Dir / "ran";
     const std::string Words[] = {
-        "two words",
-        "x;touch " + Marker,
-        "$(touch " + Marker + ")",
-        "`touch " + Marker + "`",
-        "it's \"quoted\"",
-        "line\ntouch " + Marker,
-        "$HOME * [0] ~ \\ & | > < #",
-        "",
+        "two words",       "x;touch " + Marker,     "$(touch " + Marker + ")",    "`touch " + Marker + "`",
+        "it's \"quoted\"", "line\ntouch " + Marker, "$HOME * [0] ~ \\ & | > < #", "",
     };
     CLinuxShell Shell;
     for (const std::string& Word : Words)

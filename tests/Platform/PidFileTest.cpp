@@ -13,9 +13,7 @@ namespace
 std::string TestFilePath(const char* Name)
 {
     const testing::TestInfo* pInfo = testing::UnitTest::GetInstance()->current_test_info();
-    return (std::filesystem::temp_directory_path() /
-            (std::string("pidfile-") + pInfo->name() + "-" + Name))
-        .string();
+    return (std::filesystem::temp_directory_path() / (std::string("pidfile-") + pInfo->name() + "-" + Name)).string();
 }
 
 std::string Content(const std::string& Path)

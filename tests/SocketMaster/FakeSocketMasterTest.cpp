@@ -33,8 +33,7 @@ TEST(FakeSocketMasterTest, QueuedDatagramsComeOutInOrderThenReadsFail)
     Fake.ClearCalls();
     Fake.ProcessSockets(1);
     EXPECT_EQ(3, IndexOf(Handler.Received.back()));
-    EXPECT_EQ((std::vector<std::string>{"WaitForSockets({3}, 1)", "ReceiveFrom(3)", "ReceiveFrom(3)"}),
-              Fake.Calls());
+    EXPECT_EQ((std::vector<std::string>{"WaitForSockets({3}, 1)", "ReceiveFrom(3)", "ReceiveFrom(3)"}), Fake.Calls());
 }
 
 TEST(FakeSocketMasterTest, BatchReadStopsAtAReadFailureAndConsumesIt)

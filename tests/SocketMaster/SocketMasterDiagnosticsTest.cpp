@@ -51,7 +51,8 @@ TEST(SocketMasterTest, DiagnosticsAreByteExactAndGatedByVerbosity)
                    "Setting Multicast Interface\nMC Group Join: Success\n"
                    "CSocketMaster::GetUDPSocket() = 3\n"},
         {"multicast set-up fails", 2,
-         [](CFakeSocketMaster& Fake) {
+         [](CFakeSocketMaster& Fake)
+         {
              Fake.FailJoin(true);
              Fake.FailSetMulticastIF(true);
          },
@@ -59,8 +60,8 @@ TEST(SocketMasterTest, DiagnosticsAreByteExactAndGatedByVerbosity)
          Request + "Joining Multicast Group\nMC Group Join: Fail\n"
                    "Setting Multicast Interface\nMC Group Join: Fail\n"
                    "CSocketMaster::GetUDPSocket() = 3\n"},
-        {"bind fails", 2, [](CFakeSocketMaster& Fake) { Fake.FailBind(Endpoint(c_Group, 5800)); },
-         RequestGroupForBoth, Request + "Bind Failed.\nCSocketMaster::GetUDPSocket() = -1\n"},
+        {"bind fails", 2, [](CFakeSocketMaster& Fake) { Fake.FailBind(Endpoint(c_Group, 5800)); }, RequestGroupForBoth,
+         Request + "Bind Failed.\nCSocketMaster::GetUDPSocket() = -1\n"},
         {"create fails", 2, [](CFakeSocketMaster& Fake) { Fake.FailCreate(true); }, RequestGroupForBoth,
          Request + "Socket Failed.\nBind Failed.\nCSocketMaster::GetUDPSocket() = -1\n"},
         {"bind fails, level 1", 1, [](CFakeSocketMaster& Fake) { Fake.FailBind(Endpoint(c_Group, 5800)); },
@@ -69,7 +70,8 @@ TEST(SocketMasterTest, DiagnosticsAreByteExactAndGatedByVerbosity)
          [](CFakeSocketMaster& Fake) { Fake.GetUDPSocket(IFDetails_t(), Endpoint(0, 0), 0, nullptr); },
          "CSocketMaster::GetUDPSocket(0x0 0x0:0 D: 0)\nCSocketMaster::GetUDPSocket() = 3\n"},
         {"silent at level 0", 0, ListenOnTwoSockets,
-         [](CFakeSocketMaster& Fake) {
+         [](CFakeSocketMaster& Fake)
+         {
              RequestGroupForBoth(Fake);
              Fake.ProcessSockets(1);
              Datagram_t Datagram;
@@ -92,14 +94,16 @@ TEST(SocketMasterTest, DiagnosticsAreByteExactAndGatedByVerbosity)
         {"pass that times out, level 6", 6, Nothing, [](CFakeSocketMaster& Fake) { Fake.ProcessSockets(1); },
          "CSocketMaster::ProcessSockets()\n\n"},
         {"send, level 3", 3, Nothing,
-         [](CFakeSocketMaster& Fake) {
+         [](CFakeSocketMaster& Fake)
+         {
              Datagram_t Datagram;
              Datagram.To = Endpoint(0xE0000001, 5800);
              Fake.SendTo(12, Datagram);
          },
          "CSocketMaster::SendTo(12, 0xe0000001:5800)\n"},
         {"loopback and deregister, level 1", 1, Nothing,
-         [](CFakeSocketMaster& Fake) {
+         [](CFakeSocketMaster& Fake)
+         {
              Fake.SetTxLoopback(3);
              Fake.Deregister(&g_Handler);
          },

@@ -51,9 +51,8 @@ protected:
 } // namespace
 
 INSTANTIATE_TEST_SUITE_P(Platforms, SocketMasterDispatchTest, testing::Bool(),
-                         [](const testing::TestParamInfo<bool>& Info) {
-                             return Info.param ? "SingleCalls" : "Batches";
-                         });
+                         [](const testing::TestParamInfo<bool>& Info)
+                         { return Info.param ? "SingleCalls" : "Batches"; });
 
 TEST_P(SocketMasterDispatchTest, ReceivedDatagramCarriesSourceAndBindEndpoint)
 {
@@ -222,7 +221,8 @@ TEST_P(SocketMasterDispatchTest, FailedReadEndsOnlyThatSocketsPass)
 TEST_P(SocketMasterDispatchTest, HandlerChangesToTheDatagramDoNotLeakIntoTheNext)
 {
     const int Socket = Listen(5800, &m_Handler);
-    m_Handler.Hook = [](Datagram_t& Datagram) {
+    m_Handler.Hook = [](Datagram_t& Datagram)
+    {
         // What a relay does: readdress the datagram and reuse it.
         Datagram.To = Endpoint(0x01020304, 9);
         Datagram.Data.assign(4000, 0xEE);
@@ -249,7 +249,8 @@ TEST_P(SocketMasterDispatchTest, SocketsOpenedInsideOnRxAreServedFromTheNextPass
     const int NewPerDatagram = 20;
     const int Datagrams = 3;
     int NextPort = 7000;
-    m_Handler.Hook = [&](Datagram_t&) {
+    m_Handler.Hook = [&](Datagram_t&)
+    {
         for (int Count = 0; Count < NewPerDatagram; ++Count)
         {
             Listen(static_cast<uint16_t>(NextPort++), &Opened);
@@ -299,7 +300,8 @@ TEST_P(SocketMasterDispatchTest, HandlerChangedInsideOnRxTakesEffectForTheNextDa
         CRecordingRxHandler Replacement;
         const IPEndpoint_t Bind = Endpoint(c_Eth1Address, 5800);
         const int Socket = Fake.GetUDPSocket(c_Eth1, Bind, Rx, &First);
-        First.Hook = [&](Datagram_t&) {
+        First.Hook = [&](Datagram_t&)
+        {
             if (Case.bReplace)
             {
                 Fake.GetUDPSocket(c_Eth1, Bind, Rx, &Replacement);

@@ -47,7 +47,8 @@ protected:
     {
         m_RxSocket = m_Fake.GetUDPSocket(c_Eth1, Endpoint(c_Eth1Address, 5800), Rx, &m_Relay);
         m_TxSocket = m_Fake.GetUDPSocket(Interface(c_Wlan0Address), Endpoint(c_Wlan0Address, 5801), Tx, nullptr);
-        m_Relay.Hook = [this](Datagram_t& Datagram) {
+        m_Relay.Hook = [this](Datagram_t& Datagram)
+        {
             Datagram.To = c_Display;
             m_Fake.Forward(m_TxSocket, Datagram);
         };
@@ -100,7 +101,8 @@ TEST_F(SocketMasterForwardTest, SingleCallsSendEachRelayedDatagramInOrder)
 TEST_F(SocketMasterForwardTest, ImmediateSendGoesAfterWhatWasRelayedBeforeIt)
 {
     // The bridge's notice to the manager goes out from within a relay.
-    m_Relay.Hook = [this](Datagram_t& Datagram) {
+    m_Relay.Hook = [this](Datagram_t& Datagram)
+    {
         Datagram.To = c_Display;
         m_Fake.Forward(m_TxSocket, Datagram);
         if (IndexOf(Datagram) == 2)
@@ -122,7 +124,8 @@ TEST_F(SocketMasterForwardTest, ImmediateSendGoesAfterWhatWasRelayedBeforeIt)
 TEST_F(SocketMasterForwardTest, DatagramRelayedTwiceReachesBothDestinations)
 {
     const IPEndpoint_t Second = Endpoint(0xE8010202, 2574);
-    m_Relay.Hook = [&](Datagram_t& Datagram) {
+    m_Relay.Hook = [&](Datagram_t& Datagram)
+    {
         Datagram.To = c_Display;
         m_Fake.Forward(m_TxSocket, Datagram);
         Datagram.To = Second;
@@ -169,7 +172,8 @@ TEST_F(SocketMasterForwardTest, OtherDatagramsAreSentAtOnceAndInvalidOnesNever)
     }
 
     // Nor is a relayed datagram that its handler marked not valid.
-    m_Relay.Hook = [this](Datagram_t& Datagram) {
+    m_Relay.Hook = [this](Datagram_t& Datagram)
+    {
         Datagram.Valid = IndexOf(Datagram) != 2;
         m_Fake.Forward(m_TxSocket, Datagram);
     };

@@ -70,15 +70,9 @@ TEST(SocketMasterTest, MulticastSetupOnlyForMulticastBindAndRequestedRole)
         bool bSelectInterface;
     };
     const Case_t Cases[] = {
-        {c_Group, Rx, true, false},
-        {c_Group, Tx, false, true},
-        {c_Group, Both, true, true},
-        {0xE0000000, Both, true, true},
-        {0xEFFFFFFF, Both, true, true},
-        {0xDFFFFFFF, Both, false, false},
-        {0xF0000000, Both, false, false},
-        {c_Eth1Address, Both, false, false},
-        {0, Both, false, false},
+        {c_Group, Rx, true, false},       {c_Group, Tx, false, true},          {c_Group, Both, true, true},
+        {0xE0000000, Both, true, true},   {0xEFFFFFFF, Both, true, true},      {0xDFFFFFFF, Both, false, false},
+        {0xF0000000, Both, false, false}, {c_Eth1Address, Both, false, false}, {0, Both, false, false},
     };
     for (const Case_t& Case : Cases)
     {
@@ -110,9 +104,12 @@ TEST(SocketMasterTest, RoleAddedLaterIsSetUpOnceOnTheFirstInterface)
     EXPECT_EQ(Socket, Fake.GetUDPSocket(c_Eth1, Bind, Both, nullptr));
     EXPECT_EQ(Socket, Fake.GetUDPSocket(c_Eth1, Bind, Rx, nullptr));
 
-    const std::vector<std::string> Expected = {"CreateSocket() = 3", "SetReuseAddr(3)",
-                                               "BindSocket(3, 0xe8010101:5800)", "SetMulticastIF(3, 0xc0000201)",
-                                               "PrepareToReceive(3)", "JoinGroup(3, 0xc0000201, 0xe8010101)"};
+    const std::vector<std::string> Expected = {"CreateSocket() = 3",
+                                               "SetReuseAddr(3)",
+                                               "BindSocket(3, 0xe8010101:5800)",
+                                               "SetMulticastIF(3, 0xc0000201)",
+                                               "PrepareToReceive(3)",
+                                               "JoinGroup(3, 0xc0000201, 0xe8010101)"};
     EXPECT_EQ(Expected, Fake.Calls());
 }
 
@@ -300,10 +297,8 @@ TEST(SocketMasterTest, TxLoopbackOnlyForKnownTransmitSockets)
         bool bEnabled;
     };
     const Case_t Cases[] = {
-        {"unknown socket", {}, false, false, false},
-        {"receive only", {Rx}, false, false, false},
-        {"transmit", {Tx}, false, true, true},
-        {"transmit added to receive", {Rx, Tx}, false, true, true},
+        {"unknown socket", {}, false, false, false},   {"receive only", {Rx}, false, false, false},
+        {"transmit", {Tx}, false, true, true},         {"transmit added to receive", {Rx, Tx}, false, true, true},
         {"system refuses", {Both}, true, false, true},
     };
     for (const Case_t& Case : Cases)

@@ -93,9 +93,13 @@ TEST_F(StationMacTest, MissedAddressesArePingedAgainOnlyAfterAWhileAndNeverInAQu
         {"same address, soon", 0, {{1, c_Radar}, {Interval, c_Radar}, {Retry - 1, c_Radar}}, {}},
         {"same address, later", 0, {{Retry, c_Radar}, {Retry + 1, c_Radar}}, {c_RadarPing}},
         {"other address, too soon", 0, {{Interval - 1, c_Other}}, {}},
-        {"other address, next second", 0, {{Interval - 1, c_Other}, {Interval, c_Other}, {Interval + 1, c_Other}},
+        {"other address, next second",
+         0,
+         {{Interval - 1, c_Other}, {Interval, c_Other}, {Interval + 1, c_Other}},
          {c_OtherPing}},
-        {"clock wrapping", 0xFFFFFF00u, {{Retry - 1, c_Radar}, {Retry, c_Radar}, {Retry + Interval - 1, c_Other}},
+        {"clock wrapping",
+         0xFFFFFF00u,
+         {{Retry - 1, c_Radar}, {Retry, c_Radar}, {Retry + Interval - 1, c_Other}},
          {c_RadarPing}},
     };
     for (const auto& Case : Cases)

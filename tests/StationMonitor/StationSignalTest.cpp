@@ -19,10 +19,11 @@ const int c_Untouched = 12345;
 // One station's block as the wireless tool prints it.
 std::string Block(const std::string& Mac, const std::string& SignalAverageLine)
 {
-    return "Station " + Mac + " (on wlan0)\n"
-                          "\tinactive time:\t120 ms\n"
-                          "\trx bytes:\t123456\n"
-                          "\tsignal:  \t-40 [-42, -43] dBm\n" +
+    return "Station " + Mac +
+           " (on wlan0)\n"
+           "\tinactive time:\t120 ms\n"
+           "\trx bytes:\t123456\n"
+           "\tsignal:  \t-40 [-42, -43] dBm\n" +
            SignalAverageLine + "\ttx bitrate:\t65.0 MBit/s MCS 7\n";
 }
 
@@ -53,9 +54,8 @@ TEST_F(StationSignalTest, TableOfStationFilesGivesTheMatchingStationsFirstAverag
     const std::string Other = "02:00:00:00:00:99";
     // Pads a line to the longest one looked at, so that what follows would
     // start a line of its own if long lines were read in pieces.
-    const auto Full = [](const std::string& Start) {
-        return Start + std::string(CStationMonitor::c_StationLineLimit - Start.size(), ' ');
-    };
+    const auto Full = [](const std::string& Start)
+    { return Start + std::string(CStationMonitor::c_StationLineLimit - Start.size(), ' '); };
     const SignalCase_t Cases[] = {
         {"only station", Block(c_Mac, "\tsignal avg:\t-43 [-45, -46] dBm\n"), c_Mac, true, -43},
         {"upper-case station line", Block("02:1A:2B:3C:4D:5E", "\tsignal avg:\t-43 dBm\n"), c_Mac, true, -43},
@@ -152,10 +152,9 @@ TEST_F(StationSignalTest, StationsAndTheValueFoundArePrintedOnlyWhenVerbose)
         std::string Printed;
     } Cases[] = {
         {0, ""},
-        {1,
-         "Found station 02:00:00:00:00:99 (on wlan0)\n"
-         "Found station 02:1a:2b:3c:4d:5e (on wlan0)\n"
-         "ZRT signal strength -43\n"},
+        {1, "Found station 02:00:00:00:00:99 (on wlan0)\n"
+            "Found station 02:1a:2b:3c:4d:5e (on wlan0)\n"
+            "ZRT signal strength -43\n"},
     };
     for (const auto& Case : Cases)
     {

@@ -87,7 +87,8 @@ protected:
     BootstrapFixture() : FileName(Scratch / "VexT6NVM.bin")
     {
         std::fill(I2c.Memory.begin(), I2c.Memory.begin() + ManagerDataStore::c_NVMDeviceSizeBytes, 0xFF);
-        Shell.OnCommand = [this](const std::string& Command) {
+        Shell.OnCommand = [this](const std::string& Command)
+        {
             if (Command == "rm " + FileName)
                 std::remove(FileName.c_str());
             const auto Output = Shell.Outputs.find(Command);

@@ -36,20 +36,33 @@ const std::vector<uint8_t> c_Mac2 = {0x02, 0xC0, 0xFF, 0xEE, 0x00, 0x02};
 
 const std::vector<Case> c_Cases = {
     {"EEPROM with factory data, file of a start without it",
-     {{c_Object_TLASerial, Text("03912345")}, {c_Object_PSUSerial, Text("55667788")},
-      {c_Object_MACType1, c_Mac1}, {c_Object_MACType2, c_Mac2}, {0x20000001, {9}}, {0x20000002, {8}}},
+     {{c_Object_TLASerial, Text("03912345")},
+      {c_Object_PSUSerial, Text("55667788")},
+      {c_Object_MACType1, c_Mac1},
+      {c_Object_MACType2, c_Mac2},
+      {0x20000001, {9}},
+      {0x20000002, {8}}},
      {{c_Object_TLASerial, Text("04954321")}, {0x28000003, {0x44}}, {0x20000002, {5}}},
-     {{c_Object_TLASerial, Text("04954321")}, {c_Object_PSUSerial, Text("55667788")},
-      {c_Object_MACType1, c_Mac1}, {c_Object_MACType2, c_Mac2}, {0x28000003, {0x44}},
-      {0x20000001, {9}}, {0x20000002, {5}}},
+     {{c_Object_TLASerial, Text("04954321")},
+      {c_Object_PSUSerial, Text("55667788")},
+      {c_Object_MACType1, c_Mac1},
+      {c_Object_MACType2, c_Mac2},
+      {0x28000003, {0x44}},
+      {0x20000001, {9}},
+      {0x20000002, {5}}},
      {{c_Object_PSUSerial, Text("55667788")}, {c_Object_MACType1, c_Mac1}, {c_Object_MACType2, c_Mac2}},
      false},
     {"blank EEPROM, file of a unit that ran without one",
      {},
-     {{c_Object_TLASerial, Text("03912345")}, {c_Object_PSUSerial, Text("55667788")},
-      {c_Object_MACType1, c_Mac1}, {0x20000001, {9}}},
-     {{c_Object_TLASerial, Text("03912345")}, {c_Object_PSUSerial, Text("55667788")},
-      {c_Object_MACType1, c_Mac1}, {0x20000001, {9}}, {0x20000002, {1}}},
+     {{c_Object_TLASerial, Text("03912345")},
+      {c_Object_PSUSerial, Text("55667788")},
+      {c_Object_MACType1, c_Mac1},
+      {0x20000001, {9}}},
+     {{c_Object_TLASerial, Text("03912345")},
+      {c_Object_PSUSerial, Text("55667788")},
+      {c_Object_MACType1, c_Mac1},
+      {0x20000001, {9}},
+      {0x20000002, {1}}},
      {},
      true},
 };
@@ -81,7 +94,8 @@ protected:
     size_t StartOn(CFakeNVMDevice& Memory)
     {
         size_t WritesAtRemoval = 0;
-        Shell.OnCommand = [&](const std::string& Command) {
+        Shell.OnCommand = [&](const std::string& Command)
+        {
             if (Command == "rm " + FileName && std::remove(FileName.c_str()) == 0)
                 WritesAtRemoval = Memory.Writes;
             return std::string();
@@ -90,7 +104,8 @@ protected:
             CFakeEepromBus Bus(Memory);
             Start(&Bus);
         }
-        Shell.OnCommand = [this](const std::string& Command) {
+        Shell.OnCommand = [this](const std::string& Command)
+        {
             if (Command == "rm " + FileName)
                 std::remove(FileName.c_str());
             return std::string();
@@ -100,8 +115,8 @@ protected:
 
     void PutFile(const std::vector<uint8_t>& Bytes)
     {
-        std::ofstream(FileName, std::ios::binary).write(reinterpret_cast<const char*>(Bytes.data()),
-                                                         static_cast<std::streamsize>(Bytes.size()));
+        std::ofstream(FileName, std::ios::binary)
+            .write(reinterpret_cast<const char*>(Bytes.data()), static_cast<std::streamsize>(Bytes.size()));
     }
 };
 } // namespace
@@ -128,8 +143,8 @@ TEST_F(CarryOverPowerLossTest, EveryCutDuringTheCarryOverIsFinishedByTheNextStar
             {
                 if (c.bOneWayPerWrite && static_cast<int>(Write % (c_Tears.size() + 1)) != Kind + 1)
                     continue;
-                SCOPED_TRACE(testing::Message() << "cut " << (Kind < 0 ? "after" : "during") << " page write "
-                                                << Write << (Kind >= 0 ? ", tear kind " : "") << Kind);
+                SCOPED_TRACE(testing::Message() << "cut " << (Kind < 0 ? "after" : "during") << " page write " << Write
+                                                << (Kind >= 0 ? ", tear kind " : "") << Kind);
                 PutFile(FileBytes);
                 CFakeNVMDevice Cut(Factory.Image);
                 if (Kind < 0)

@@ -190,8 +190,8 @@ TEST_F(DeviceFailureTest, CheckAtBootRefusesAStandInButSetsUpABlankUnit)
         EXPECT_EQ(!c.bReadsFail, pManager->HoldsUnitData());
         EXPECT_EQ(!c.bReadsFail, pManager->CheckAtBoot());
 
-        const bool bDhcp = std::find(Shell.Events.begin(), Shell.Events.end(), "uci set network.lan.proto=dhcp") !=
-                           Shell.Events.end();
+        const bool bDhcp =
+            std::find(Shell.Events.begin(), Shell.Events.end(), "uci set network.lan.proto=dhcp") != Shell.Events.end();
         EXPECT_EQ(!c.bReadsFail, bDhcp);
         if (c.bReadsFail)
         {

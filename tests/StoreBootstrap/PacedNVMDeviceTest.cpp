@@ -26,11 +26,11 @@ TEST(PacedNVMDeviceTest, RefusedWritesAreRetriedAfterDoublingWaitsUpToTheLongest
         uint32_t Result;
     };
     const std::vector<Step> Steps = {
-        {0, false, true, 1},        {10, true, true, 2},       {10, true, false, 2},     {1009, true, false, 2},
-        {1010, true, true, 2},      {3009, true, false, 2},    {3010, true, true, 2},    {7010, true, true, 2},
-        {15010, true, true, 2},     {31010, true, true, 2},    {63010, true, true, 2},   {127009, true, false, 2},
-        {127010, true, true, 2},    {191010, true, true, 2},   {191011, false, false, 2}, {255010, false, true, 1},
-        {255011, true, true, 2},    {256010, true, false, 2},  {256011, false, true, 1},
+        {0, false, true, 1},     {10, true, true, 2},      {10, true, false, 2},      {1009, true, false, 2},
+        {1010, true, true, 2},   {3009, true, false, 2},   {3010, true, true, 2},     {7010, true, true, 2},
+        {15010, true, true, 2},  {31010, true, true, 2},   {63010, true, true, 2},    {127009, true, false, 2},
+        {127010, true, true, 2}, {191010, true, true, 2},  {191011, false, false, 2}, {255010, false, true, 1},
+        {255011, true, true, 2}, {256010, true, false, 2}, {256011, false, true, 1},
     };
     CFakeNVMDevice Device(64);
     CFakeSystemLog Log;

@@ -11,9 +11,9 @@ namespace
 {
 enum Start_T
 {
-    e_Eeprom,     // the EEPROM answers
-    e_NoBus,      // the bus did not open
-    e_ProbeFails  // the bus opened, nothing answered at 0x50
+    e_Eeprom,    // the EEPROM answers
+    e_NoBus,     // the bus did not open
+    e_ProbeFails // the bus opened, nothing answered at 0x50
 };
 
 const char* StartName(Start_T Kind)

@@ -66,11 +66,12 @@ protected:
     const std::string NVMFile = Dir / "VexT6NVM.bin";
     const bool bGpioFolder = std::filesystem::create_directories(Dir / "gpio/gpio20");
 
-    CGPIOWPLDriver Line{[this](std::string Command) {
-        const std::string Real = "/sys/class/gpio";
-        Command.replace(Command.find(Real), Real.size(), Dir / "gpio");
-        EXPECT_EQ(0, std::system(Command.c_str())) << Command;
-    }};
+    CGPIOWPLDriver Line{[this](std::string Command)
+                        {
+                            const std::string Real = "/sys/class/gpio";
+                            Command.replace(Command.find(Real), Real.size(), Dir / "gpio");
+                            EXPECT_EQ(0, std::system(Command.c_str())) << Command;
+                        }};
     Options_t Options;
     CLinuxShell Shell;
     CFakeSystemLog Log;
@@ -82,8 +83,7 @@ TEST_F(StoreBootstrapStandInTest, FileIsCarriedIntoTheEepromBehindItsWriteProtec
 {
     {
         CfgManager FileOnly(static_cast<II2CDrv*>(nullptr), &Options, nullptr, &Shell, &Log, NVMFile, &Clock);
-        ASSERT_EQ(DataStore::e_Result_Success,
-                  FileOnly.GetDataStore()->Write(c_Object_TLASerial, "11223344", 8, 0));
+        ASSERT_EQ(DataStore::e_Result_Success, FileOnly.GetDataStore()->Write(c_Object_TLASerial, "11223344", 8, 0));
         FileOnly.GetDataStore()->Process();
     }
     ASSERT_EQ(0, ::access(NVMFile.c_str(), F_OK));

@@ -131,7 +131,8 @@ TEST_F(StoreBootstrapTest, NeitherEepromNorFileStartsBlankOnANewFile)
         }
         const std::vector<uint8_t> File = ReadWholeFile(FileName);
         ASSERT_EQ(c_NVMDeviceSizeBytes, File.size());
-        EXPECT_EQ(c_FreshProtectedStart, std::vector<uint8_t>(File.begin() + c_MainCopy, File.begin() + c_MainCopy + 6));
+        EXPECT_EQ(c_FreshProtectedStart,
+                  std::vector<uint8_t>(File.begin() + c_MainCopy, File.begin() + c_MainCopy + 6));
 
         DataStore::IDataStore& Store = *pManager->GetDataStore();
         ASSERT_EQ(DataStore::e_Result_Success, Store.Write(c_Object_TLASerial, "11223344", 8, 0));
@@ -175,14 +176,14 @@ TEST_F(StoreBootstrapTest, FileIsCarriedOverToTheEepromOnceAndRemoved)
     EXPECT_EQ(std::vector<std::string>({"rm " + FileName}), Shell.Events);
 
     const Objects_t Expected = {
-        {0x28000001, {0x11}},                                   // not carried: the EEPROM's
+        {0x28000001, {0x11}}, // not carried: the EEPROM's
         {0x28000003, {0x33}},
         {0x28000006, {0x66}},
         {c_Object_TLASerial, Text("11223344")},
         {0x28000010, Text("10101010")},
         {c_Object_PSUSerial, Text("55667788")},
         {c_Object_MACType1, {0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF}},
-        {c_Object_MACType2, {1, 2, 3, 4, 5, 6}},                // erased in the file: the EEPROM's kept
+        {c_Object_MACType2, {1, 2, 3, 4, 5, 6}}, // erased in the file: the EEPROM's kept
         {0x20000001, {9}},
         {0x20000002, {8}},
         {c_Object_LanSettings, {192, 0, 2, 10, 255, 255, 255, 0}}, // not carried

@@ -87,7 +87,8 @@ TEST(CommandLineTest, BadUsageGivesOneLineThatSaysWhatToDo)
 
 TEST(CommandLineTest, ValuesAreConvertedForTheModule)
 {
-    auto Parse = [](const std::vector<std::string>& Arguments) {
+    auto Parse = [](const std::vector<std::string>& Arguments)
+    {
         const ParseResult_t Result = ParseCommandLine(Arguments);
         EXPECT_EQ(ParseResult_t::e_Run, Result.Outcome) << Result.Text;
         return Result.Invocation;
@@ -102,8 +103,8 @@ TEST(CommandLineTest, ValuesAreConvertedForTheModule)
     EXPECT_EQ(0xC0000201u, Inv.ModuleAddress);
 
     // Options anywhere, "--" ends them, "--opt=value" works too.
-    Inv = Parse({"--json", "-m", "0xCBC4D239", "store", "write", "--timeout=2.5", "macType2", "0", "--",
-                 "00-c0-ff-ee-00-02"});
+    Inv = Parse(
+        {"--json", "-m", "0xCBC4D239", "store", "write", "--timeout=2.5", "macType2", "0", "--", "00-c0-ff-ee-00-02"});
     EXPECT_TRUE(Inv.bJson);
     EXPECT_TRUE(Inv.bModuleIsNodeId);
     EXPECT_EQ(0xCBC4D239u, Inv.ModuleNodeId);

@@ -137,8 +137,8 @@ TEST(StoreObjectsTest, NamesAndIdsComeFromTheManagersTable)
         uint32_t ObjectId;
         uint32_t Size;
     } Rows[] = {
-        {"TLASerial", 0x28000009, 8}, {"tlaserial", 0x28000009, 8}, {"0x28000011", 0x28000011, 8},
-        {"lansettings", 0x28000011, 8}, {"MACType1", 0x2800000D, 6}, {"0x10000003", 0x10000003, 144},
+        {"TLASerial", 0x28000009, 8},   {"tlaserial", 0x28000009, 8}, {"0x28000011", 0x28000011, 8},
+        {"lansettings", 0x28000011, 8}, {"MACType1", 0x2800000D, 6},  {"0x10000003", 0x10000003, 144},
         {"0x28000064", 0x28000064, 4},
     };
     for (const auto& Row : Rows)

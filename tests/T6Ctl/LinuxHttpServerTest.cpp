@@ -27,10 +27,7 @@ protected:
 
     void TearDown() override { m_Server.Stop(); }
 
-    uint16_t PortOf(const std::string& Url)
-    {
-        return static_cast<uint16_t>(std::stoi(Url.substr(Url.rfind(':') + 1)));
-    }
+    uint16_t PortOf(const std::string& Url) { return static_cast<uint16_t>(std::stoi(Url.substr(Url.rfind(':') + 1))); }
 
     // The whole answer to Request, read until the server closes.
     std::string Ask(uint16_t Port, const std::string& Request)

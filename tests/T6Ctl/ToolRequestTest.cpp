@@ -17,7 +17,8 @@ protected:
         m_Store[ManagerDataStore::c_Object_MACType1] = {0, 0xC0, 0xFF, 0xEE, 0, 1};
         m_Store[ManagerDataStore::c_Object_LanSettings] = {192, 0, 2, 50, 255, 255, 255, 0};
         m_Store[0x20000001] = {6};
-        m_Network.m_OnSend = [this](const Datagram_t& Sent) {
+        m_Network.m_OnSend = [this](const Datagram_t& Sent)
+        {
             if (!m_bAnswering)
                 return;
             const uint32_t Id = IdOf(Sent);
@@ -167,8 +168,9 @@ TEST_F(ToolRequestTest, ChangesAreConfirmedSentAndReadBack)
     EXPECT_EQ("written and read back: 01020304\n", Out());
     const auto Writes = SentWithId(c_MsgId_T6WriteDataStore);
     ASSERT_EQ(2u, Writes.size());
-    EXPECT_EQ(std::vector<uint8_t>({0x09, 0x10, 0x29, 0x00, 0x64, 0x00, 0x00, 0x28, 0, 0, 0, 0, 4, 0, 0, 0, 1, 2, 3, 4}),
-              Writes[1].Data);
+    EXPECT_EQ(
+        std::vector<uint8_t>({0x09, 0x10, 0x29, 0x00, 0x64, 0x00, 0x00, 0x28, 0, 0, 0, 0, 4, 0, 0, 0, 1, 2, 3, 4}),
+        Writes[1].Data);
 }
 
 TEST_F(ToolRequestTest, AChangeTheModuleDidNotKeepFailsWithStatus1)
@@ -229,7 +231,8 @@ TEST_F(ToolRequestTest, ModeSetWaitsForTheRestartAndReadsTheModeBack)
     // Announcing until the mode is set, silent for 5 s while it restarts,
     // then back in mode 1.
     m_bAnswering = false;
-    m_Network.m_OnSend = [this, Answer = m_Network.m_OnSend](const Datagram_t& Sent) {
+    m_Network.m_OnSend = [this, Answer = m_Network.m_OnSend](const Datagram_t& Sent)
+    {
         if (IdOf(Sent) == c_MsgId_T6ModeSet)
         {
             const uint64_t Now = m_Clock.m_Now;

@@ -24,7 +24,8 @@ protected:
     // The module reports these stages, 500 ms apart, once the command came.
     void ReportStages(const std::vector<uint32_t>& Stages)
     {
-        m_Network.m_OnSend = [this, Stages](const Datagram_t& Sent) {
+        m_Network.m_OnSend = [this, Stages](const Datagram_t& Sent)
+        {
             if (IdOf(Sent) != c_MsgId_SystemUpdateCmd)
                 return;
             uint64_t At = m_Clock.m_Now;
@@ -112,8 +113,9 @@ TEST_F(ToolUpdateTest, UnfitPackagesAreRefusedBeforeAnythingIsSent)
         std::vector<std::string> Arguments;
         std::string Expected;
     } Rows[] = {
-        {{"update", "/pkgs/Other.vpkg"}, "t6ctl: /pkgs/Other.vpkg holds no valid payload of component 12; the module "
-                                         "would refuse it, so nothing was sent\n"},
+        {{"update", "/pkgs/Other.vpkg"},
+         "t6ctl: /pkgs/Other.vpkg holds no valid payload of component 12; the module "
+         "would refuse it, so nothing was sent\n"},
         {{"update", c_Package, "--component", "9"}, "t6ctl: /pkgs/Update.vpkg holds no valid payload of component 9"},
         {{"update", "/pkgs/Damaged.vpkg"}, "t6ctl: /pkgs/Damaged.vpkg is not a valid package"},
         {{"update", "/pkgs/Missing.vpkg"}, "t6ctl: cannot read the package /pkgs/Missing.vpkg; check the path\n"},

@@ -148,16 +148,9 @@ TEST_F(BroadcastTest, SensorReadingIsScaledFromTheTopFourteenBits)
     };
     // Raw value >> 2, times the single-precision 34.753853, truncated.
     const Case_t Cases[] = {
-        {{0x00, 0x00}, 0},
-        {{0x00, 0x03}, 0},
-        {{0x00, 0x04}, 34},
-        {{0x00, 0x0C}, 104},
-        {{0x01, 0x90}, 3475},
-        {{0x12, 0x34}, 40488},
-        {{0xAB, 0xCC}, 382118},
-        {{0x3F, 0xFC}, 142317},
-        {{0xFF, 0xFC}, 569372},
-        {{0xFF, 0xFF}, 569372},
+        {{0x00, 0x00}, 0},      {{0x00, 0x03}, 0},      {{0x00, 0x04}, 34},     {{0x00, 0x0C}, 104},
+        {{0x01, 0x90}, 3475},   {{0x12, 0x34}, 40488},  {{0xAB, 0xCC}, 382118}, {{0x3F, 0xFC}, 142317},
+        {{0xFF, 0xFC}, 569372}, {{0xFF, 0xFF}, 569372},
     };
     Start();
     for (const Case_t& Case : Cases)

@@ -45,16 +45,20 @@ TEST_F(InitialiseTest, NodeIdFollowsTheStoredTlaSerial)
         std::vector<std::string> Log;
     };
     const Case_t Cases[] = {
-        {"valid", Text("03512345"), false, 0xCBC4D235,
-         {"TLA SN: 03512345", "Node ID is 0xcbc4d235"}},
-        {"december", Text("12999999"), false, 0xCBE70FC9,
-         {"TLA SN: 12999999", "Node ID is 0xcbe70fc9"}},
+        {"valid", Text("03512345"), false, 0xCBC4D235, {"TLA SN: 03512345", "Node ID is 0xcbc4d235"}},
+        {"december", Text("12999999"), false, 0xCBE70FC9, {"TLA SN: 12999999", "Node ID is 0xcbe70fc9"}},
         {"month 13", Text("13512345"), false, 0xFFFFFFFF, {"TLA SN: 13512345", "Node ID is 0xffffffff"}},
         {"month 00", Text("00512345"), false, 0xFFFFFFFF, {"TLA SN: 00512345", "Node ID is 0xffffffff"}},
         {"empty", std::vector<uint8_t>(8, 0), false, 0xFFFFFFFF, {"TLA SN: ", "Node ID is 0xffffffff"}},
-        {"letter", Text("0351234A"), false, 0xCBC00000,
+        {"letter",
+         Text("0351234A"),
+         false,
+         0xCBC00000,
          {"TLA SN: 0351234A", "TLS SN Not Valid", "Node ID is 0xcbc00000"}},
-        {"erased", std::vector<uint8_t>(8, 0xFF), false, 0xCBC00000,
+        {"erased",
+         std::vector<uint8_t>(8, 0xFF),
+         false,
+         0xCBC00000,
          {"TLA SN: \xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF", "TLS SN Not Valid", "Node ID is 0xcbc00000"}},
         {"unreadable", Text("03512345"), true, 0xCBC00000, {"Datastore Retrieve Failed", "Node ID is 0xcbc00000"}},
     };

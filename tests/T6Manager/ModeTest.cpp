@@ -85,11 +85,8 @@ TEST_F(ModeTest, FileThatCannotBeFilledMeansNoReboot)
 TEST_F(ModeTest, ModeRequestReportsWhetherTheShortPrefixIsInForce)
 {
     const std::pair<const char*, const char*> Cases[] = {
-        {"Kelvara_T6_", "03202900 00000000"},
-        {"Kelvara_", "03202900 01000000"},
-        {"Kelvara_X", "03202900 00000000"},
-        {"Kelvara", "03202900 00000000"},
-        {"", "03202900 00000000"},
+        {"Kelvara_T6_", "03202900 00000000"}, {"Kelvara_", "03202900 01000000"}, {"Kelvara_X", "03202900 00000000"},
+        {"Kelvara", "03202900 00000000"},     {"", "03202900 00000000"},
     };
     for (const auto& [Prefix, Reply] : Cases)
     {

@@ -17,14 +17,26 @@ class UpdateTest : public T6ManagerFixture
 protected:
     static std::vector<std::string> Accepted(const std::string& Download)
     {
-        return {"status 1", "run " + Download,      std::string("status 2"), std::string("run ") + c_Unwrap,
-                "status 3", "run touch /etc/T6Updating", "sleep 1",           "run sysupgrade /tmp/update.bin"};
+        return {"status 1",
+                "run " + Download,
+                std::string("status 2"),
+                std::string("run ") + c_Unwrap,
+                "status 3",
+                "run touch /etc/T6Updating",
+                "sleep 1",
+                "run sysupgrade /tmp/update.bin"};
     }
 
     static std::vector<std::string> Rejected(const std::string& Download)
     {
-        return {"status 1", "run " + Download, "status 2", std::string("run ") + c_Unwrap, "status 5",
-                "run rm -f /tmp/Update.vpkg", "run rm -f /tmp/update.bin", "status 5"};
+        return {"status 1",
+                "run " + Download,
+                "status 2",
+                std::string("run ") + c_Unwrap,
+                "status 5",
+                "run rm -f /tmp/Update.vpkg",
+                "run rm -f /tmp/update.bin",
+                "status 5"};
     }
 
     // A SystemUpdateCmd_t for NodeId with the 256 bytes of UrlField (padded
@@ -70,8 +82,9 @@ TEST_F(UpdateTest, AcceptedPackageIsFlashedAfterTheMarkerAndAWait)
     Shell.Outputs[c_Unwrap] = "200 Okay\n";
     pManager->PerformUpdate(4096, "http://192.0.2.1/fw.vpkg");
     EXPECT_EQ(Accepted("wget -O /tmp/Update.vpkg 'http://192.0.2.1/fw.vpkg'"), Timeline);
-    EXPECT_EQ((std::vector<std::string>{"Downloading Update", "Download CMD: wget -O /tmp/Update.vpkg "
-                                                              "'http://192.0.2.1/fw.vpkg'",
+    EXPECT_EQ((std::vector<std::string>{"Downloading Update",
+                                        "Download CMD: wget -O /tmp/Update.vpkg "
+                                        "'http://192.0.2.1/fw.vpkg'",
                                         "Verifying and Extracting Update", "200 Okay\n", "Applying Update"}),
               Log.Texts());
     EXPECT_EQ(ISystemLog::e_Log_Debug, Log.Lines[1].Priority);

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-using ManagerOptions::OptionTable;
 using ManagerOptions::c_OptionCount;
+using ManagerOptions::OptionTable;
 
 namespace
 {
@@ -14,8 +14,8 @@ Options_t Parse(std::vector<const char*> Args)
 {
     Args.insert(Args.begin(), "T6Manager");
     Options_t Options;
-    EXPECT_TRUE(VexOptions::ProcessOptions(static_cast<int>(Args.size()), Args.data(), OptionTable, c_OptionCount,
-                                           &Options));
+    EXPECT_TRUE(
+        VexOptions::ProcessOptions(static_cast<int>(Args.size()), Args.data(), OptionTable, c_OptionCount, &Options));
     return Options;
 }
 

@@ -150,9 +150,9 @@ TEST_F(ManagerStartupTest, SettingsVerbosityAndAddressLineFollowTheOptions)
             EXPECT_NE(std::string::npos, Out.find(Case.DaemonLine));
         }
         const std::string AddressLine = "Eth Addr: 192.0.2.1\n";
-        EXPECT_EQ(Case.AddressLine, Out.size() >= AddressLine.size() &&
-                                        Out.compare(Out.size() - AddressLine.size(), AddressLine.size(),
-                                                    AddressLine) == 0);
+        EXPECT_EQ(Case.AddressLine,
+                  Out.size() >= AddressLine.size() &&
+                      Out.compare(Out.size() - AddressLine.size(), AddressLine.size(), AddressLine) == 0);
         EXPECT_EQ(Case.RunVerbose, m_ConfiguredVerbose);
         EXPECT_EQ(Case.RunVerbose, m_Options.Verbose);
     }

@@ -23,10 +23,10 @@ public:
     // Knobs.
     std::map<std::string, std::vector<uint8_t>> m_Files; // a missing path cannot be opened
     bool m_bFailGetSize = false;
-    size_t m_FailReadNumber = 0; // the n-th Read (1-based) returns -1; 0: none
-    size_t m_ShrinkTo = SIZE_MAX; // reads end (return 0) after this many bytes; GetSize is not affected
-    size_t m_MaxPerRead = SIZE_MAX; // a Read returns at most this many bytes
-    bool m_bMappable = false; // Map views the file's bytes in place; otherwise it declines
+    size_t m_FailReadNumber = 0;        // the n-th Read (1-based) returns -1; 0: none
+    size_t m_ShrinkTo = SIZE_MAX;       // reads end (return 0) after this many bytes; GetSize is not affected
+    size_t m_MaxPerRead = SIZE_MAX;     // a Read returns at most this many bytes
+    bool m_bMappable = false;           // Map views the file's bytes in place; otherwise it declines
     bool m_bShrinksWhileMapped = false; // a mapped file reports that it is no longer whole
 
     // Record.

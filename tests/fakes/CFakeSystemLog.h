@@ -46,8 +46,8 @@ public:
     // How many lines contain Text.
     size_t Count(const std::string& Text) const
     {
-        return static_cast<size_t>(std::count_if(Lines.begin(), Lines.end(), [&](const Line_t& Line)
-                                                  { return Line.Text.find(Text) != std::string::npos; }));
+        return static_cast<size_t>(std::count_if(
+            Lines.begin(), Lines.end(), [&](const Line_t& Line) { return Line.Text.find(Text) != std::string::npos; }));
     }
 
     std::vector<Line_t> Lines;

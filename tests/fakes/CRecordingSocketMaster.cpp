@@ -1,7 +1,6 @@
 #include "CRecordingSocketMaster.h"
 
-int CRecordingSocketMaster::GetUDPSocket(IFDetails_t Interface, IPEndpoint_t Bind, uint32_t Roles,
-                                         IRxHandler* pHandler)
+int CRecordingSocketMaster::GetUDPSocket(IFDetails_t Interface, IPEndpoint_t Bind, uint32_t Roles, IRxHandler* pHandler)
 {
     const int Socket = m_bFailSockets ? -1 : m_NextSocket++;
     m_SocketRequests.push_back(SocketRequest_t{Interface, Bind, Roles, pHandler, Socket});

@@ -86,10 +86,7 @@ public:
 
     // Element 0 of ObjectID set to the characters of Text, without
     // terminator; the object must exist and be exactly that size.
-    void SetText(uint32_t ObjectID, const std::string& Text)
-    {
-        Objects.at(ObjectID).assign(Text.begin(), Text.end());
-    }
+    void SetText(uint32_t ObjectID, const std::string& Text) { Objects.at(ObjectID).assign(Text.begin(), Text.end()); }
 
     std::string Text(uint32_t ObjectID) const
     {

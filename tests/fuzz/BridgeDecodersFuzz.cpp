@@ -43,12 +43,14 @@ Datagram_t MakeDatagram(const uint8_t* pData, size_t Size)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t Size)
 {
-    static const std::string Arp = [] {
+    static const std::string Arp = []
+    {
         const std::string Path = FuzzInput::ScratchFile("arp");
         FuzzInput::WriteFile(Path, reinterpret_cast<const uint8_t*>(c_Arp), sizeof c_Arp - 1);
         return Path;
     }();
-    static const std::string Stations = [] {
+    static const std::string Stations = []
+    {
         const std::string Path = FuzzInput::ScratchFile("stations");
         FuzzInput::WriteFile(Path, reinterpret_cast<const uint8_t*>(c_Stations), sizeof c_Stations - 1);
         return Path;
@@ -62,8 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t Size)
     System.ProcessMessage(Again);
 
     static CFakeMonotonicClock Clock;
-    CKelvaraDataDecoder Data(Stations,
-                             std::make_unique<CStationMonitor>(Stations, Arp, std::make_unique<CFakeShell>(), &Clock, 0));
+    CKelvaraDataDecoder Data(
+        Stations, std::make_unique<CStationMonitor>(Stations, Arp, std::make_unique<CFakeShell>(), &Clock, 0));
     Datagram_t ToData = MakeDatagram(pData, Size);
     Data.ProcessMessage(ToData);
 

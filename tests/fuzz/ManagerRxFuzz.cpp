@@ -29,7 +29,8 @@ std::vector<uint8_t> Text(const std::string& Value)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t Size)
 {
-    static const std::string Root = [] {
+    static const std::string Root = []
+    {
         const std::string Path = FuzzInput::ScratchFile("root");
         mkdir(Path.c_str(), 0700);
         mkdir((Path + "/etc").c_str(), 0700);

@@ -30,8 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t Size)
     const int Argc = static_cast<int>(Argv.size());
 
     Options_t Manager;
-    VexOptions::ProcessOptions(Argc, Argv.data(), ManagerOptions::OptionTable, ManagerOptions::c_OptionCount,
-                               &Manager);
+    VexOptions::ProcessOptions(Argc, Argv.data(), ManagerOptions::OptionTable, ManagerOptions::c_OptionCount, &Manager);
     BridgeOptions_t Bridge;
     VexOptions::ProcessOptions(Argc, Argv.data(), BridgeOptions::OptionTable, BridgeOptions::c_OptionCount, &Bridge);
     return 0;

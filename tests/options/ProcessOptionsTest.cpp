@@ -144,10 +144,10 @@ TEST(IsOptTest, MatchesShortAndLongFormsByPrefix)
         int Long;
     };
     const Case_t Cases[] = {
-        {"", -1, -1},         {"-", 0, -1},        {"--", -1, 0},        {"-h", 0, -1},
-        {"--help", -1, 0},    {"-e", 1, -1},       {"--e", -1, 1},       {"--ethmode", -1, 7},
-        {"-w", 6, -1},        {"-wwx", -1, -1},    {"-help", -1, -1},    {"--ethif=eth0", -1, -1},
-        {"--rbi", -1, 3},     {"-rbi", -1, -1},    {"help", -1, -1},     {"---", -1, -1},
+        {"", -1, -1},      {"-", 0, -1},     {"--", -1, 0},     {"-h", 0, -1},
+        {"--help", -1, 0}, {"-e", 1, -1},    {"--e", -1, 1},    {"--ethmode", -1, 7},
+        {"-w", 6, -1},     {"-wwx", -1, -1}, {"-help", -1, -1}, {"--ethif=eth0", -1, -1},
+        {"--rbi", -1, 3},  {"-rbi", -1, -1}, {"help", -1, -1},  {"---", -1, -1},
     };
     for (const Case_t& Case : Cases)
     {
@@ -175,10 +175,8 @@ TEST(ProcessOptionsDeathTest, BrokenContractsEndTheProgram)
                  "src/options:[0-9]+: Assertion `opts' failed");
     EXPECT_DEATH(VexOptions::ProcessOptions(1, Args, DefaultWithoutHandler, 1, &Options),
                  "src/options:[0-9]+: Assertion `Def.Handler' failed");
-    EXPECT_DEATH(VexOptions::IsShortOpt(nullptr, Index, c_Table, c_Rows),
-                 "src/options:[0-9]+: Assertion `arg' failed");
-    EXPECT_DEATH(VexOptions::IsLongOpt(nullptr, Index, c_Table, c_Rows),
-                 "src/options:[0-9]+: Assertion `arg' failed");
+    EXPECT_DEATH(VexOptions::IsShortOpt(nullptr, Index, c_Table, c_Rows), "src/options:[0-9]+: Assertion `arg' failed");
+    EXPECT_DEATH(VexOptions::IsLongOpt(nullptr, Index, c_Table, c_Rows), "src/options:[0-9]+: Assertion `arg' failed");
     EXPECT_DEATH(VexOptions::IsLongOpt("--help", Index, nullptr, 3), "src/options:[0-9]+: Assertion `OptionDefs");
     EXPECT_DEATH(VexOptions::PrintUsage(nullptr, 0, "prog"), "src/options:[0-9]+: Assertion `OptionDefs' failed");
 }

@@ -12,7 +12,7 @@
 
 [[noreturn]] void VexAssertFailed(const char* Text, const char* Source, int Line);
 
-#define VEX_ASSERT(Expression, Source) \
+#define VEX_ASSERT(Expression, Source)                                                                                 \
     ((Expression) ? static_cast<void>(0) : VexAssertFailed(#Expression, (Source), __LINE__))
 
 #endif

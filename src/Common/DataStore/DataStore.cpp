@@ -49,8 +49,8 @@ IDataStore* CreateIDataStore(NVMPackedVersionNumber_T Version, ConstPointer_T Da
     return new CDataStore(Version, DataObjectsTable, NVMDeviceTable, Defaults);
 }
 
-CDataStore::CDataStore(NVMPackedVersionNumber_T Version, ConstPointer_T DataObjectsTable,
-                       ConstPointer_T NVMDeviceTable, ConstPointer_T Defaults)
+CDataStore::CDataStore(NVMPackedVersionNumber_T Version, ConstPointer_T DataObjectsTable, ConstPointer_T NVMDeviceTable,
+                       ConstPointer_T Defaults)
     : m_NonPersistentSizeBytes(0), m_Defaults(Defaults), m_Version(Version),
       m_ObjectTableCRC(ObjectTableCRC(DataObjectsTable)), m_bProcessing(false)
 {
@@ -131,8 +131,7 @@ void CDataStore::_PlaceObjects(ConstPointer_T DataObjectsTable)
         case e_Storage_Unprotected:
             VEX_ASSERT(Iter->ObjectLocation.Location != c_StorageLocation_Automatic, c_Source);
             break;
-        default:
-            VexAssertFailed("0 == \"Invalid Location Type\"", c_Source, __LINE__);
+        default: VexAssertFailed("0 == \"Invalid Location Type\"", c_Source, __LINE__);
         }
     }
 

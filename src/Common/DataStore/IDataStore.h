@@ -51,7 +51,7 @@ public:
 // the defaults table and the bytes it points to must outlive the store.
 // Every device is loaded, repaired or initialised before this returns.
 IDataStore* CreateIDataStore(NVMPackedVersionNumber_T Version, ConstPointer_T DataObjectsTable,
-                           ConstPointer_T NVMDeviceTable, ConstPointer_T Defaults);
+                             ConstPointer_T NVMDeviceTable, ConstPointer_T Defaults);
 } // namespace DataStore
 
 #endif

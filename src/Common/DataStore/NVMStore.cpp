@@ -212,8 +212,7 @@ void CNVMStore::_BuildImage()
 
     const size_t MapBytes = DirtyChunkMapSize(_CopySizeBytes());
     std::memcpy(m_pDirtyChunks.get(), m_pProtectedDirtyMap.get(), MapBytes);
-    std::memset(m_pDirtyChunks.get() + MapBytes, 0,
-                DirtyChunkMapSize(m_BackgroundProcessingAreaSizeBytes) - MapBytes);
+    std::memset(m_pDirtyChunks.get() + MapBytes, 0, DirtyChunkMapSize(m_BackgroundProcessingAreaSizeBytes) - MapBytes);
 }
 
 void CNVMStore::_StageUnprotectedRegion()
@@ -221,14 +220,13 @@ void CNVMStore::_StageUnprotectedRegion()
     const size_t MapBytes = DirtyChunkMapSize(m_UnprotectedRegionSizeBytes);
     std::memcpy(m_pBackgroundProcessingArea.get(), m_pUnprotectedCache.get(), m_UnprotectedRegionSizeBytes);
     std::memcpy(m_pDirtyChunks.get(), m_pUnprotectedDirtyMap.get(), MapBytes);
-    std::memset(m_pDirtyChunks.get() + MapBytes, 0,
-                DirtyChunkMapSize(m_BackgroundProcessingAreaSizeBytes) - MapBytes);
+    std::memset(m_pDirtyChunks.get() + MapBytes, 0, DirtyChunkMapSize(m_BackgroundProcessingAreaSizeBytes) - MapBytes);
 }
 
 bool CNVMStore::_WriteDevice(uint32_t DeviceOffset, uint32_t StagingOffset, uint32_t SizeBytes)
 {
-    return m_pDevice->Write(DeviceOffset + StagingOffset, &m_pBackgroundProcessingArea[StagingOffset],
-                            SizeBytes) == INVMDevice::e_NVM_Success;
+    return m_pDevice->Write(DeviceOffset + StagingOffset, &m_pBackgroundProcessingArea[StagingOffset], SizeBytes) ==
+           INVMDevice::e_NVM_Success;
 }
 
 bool CNVMStore::_WriteFullCopy(uint32_t DeviceOffset)

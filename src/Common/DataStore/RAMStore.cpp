@@ -8,8 +8,8 @@
 namespace DataStore
 {
 CRAMStore::CRAMStore(DeviceID_T DeviceID, size_t SizeBytes)
-    : m_DeviceID(DeviceID), m_SizeBytes(SizeBytes), m_pStorage(new (std::nothrow) uint8_t[SizeBytes]), m_State(e_State_Invalid),
-      m_Version(0), m_ObjectTableCRC(0)
+    : m_DeviceID(DeviceID), m_SizeBytes(SizeBytes), m_pStorage(new (std::nothrow) uint8_t[SizeBytes]),
+      m_State(e_State_Invalid), m_Version(0), m_ObjectTableCRC(0)
 {
     VEX_ASSERT(m_pStorage, "src/Common/DataStore/RAMStore");
     std::memset(m_pStorage.get(), 0xFF, m_SizeBytes);

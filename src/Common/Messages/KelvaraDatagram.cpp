@@ -9,8 +9,7 @@ Datagram_t MakeKelvaraDatagram(const IKelvaraMessage& Message, const IPEndpoint_
     return Datagram;
 }
 
-bool SendKelvaraMessage(ISocketMaster& SocketMaster, int Socket, const IKelvaraMessage& Message,
-                        const IPEndpoint_t& To)
+bool SendKelvaraMessage(ISocketMaster& SocketMaster, int Socket, const IKelvaraMessage& Message, const IPEndpoint_t& To)
 {
     Datagram_t Datagram = MakeKelvaraDatagram(Message, To);
     if (!Datagram.Valid)

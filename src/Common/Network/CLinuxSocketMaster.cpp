@@ -37,17 +37,12 @@ bool SetIntOption(int Socket, int Level, int Option, int Value)
 } // namespace
 
 CLinuxSocketMaster::CLinuxSocketMaster(int Verbosity)
-    : CSocketMaster(Verbosity),
-      m_RxMessages(c_Slots),
-      m_RxVectors(c_Slots),
-      m_RxSources(c_Slots),
-      m_TxMessages(c_Slots),
-      m_TxVectors(c_Slots),
-      m_TxDestinations(c_Slots)
+    : CSocketMaster(Verbosity), m_RxMessages(c_Slots), m_RxVectors(c_Slots), m_RxSources(c_Slots),
+      m_TxMessages(c_Slots), m_TxVectors(c_Slots), m_TxDestinations(c_Slots)
 {
     // Reserved, not committed: a 64-byte datagram costs one page of its slot.
-    void* pArea = mmap(nullptr, c_SlotSize * c_Slots, PROT_READ | PROT_WRITE,
-                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    void* pArea =
+        mmap(nullptr, c_SlotSize * c_Slots, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (pArea == MAP_FAILED)
     {
         throw std::bad_alloc();
@@ -184,8 +179,9 @@ bool CLinuxSocketMaster::WaitForSockets(std::vector<int>& Sockets, int TimeoutSe
     {
         return false;
     }
-    Sockets.erase(std::remove_if(Sockets.begin(), Sockets.end(), [&IsReadable](int Socket) { return !IsReadable(Socket); }),
-                  Sockets.end());
+    Sockets.erase(
+        std::remove_if(Sockets.begin(), Sockets.end(), [&IsReadable](int Socket) { return !IsReadable(Socket); }),
+        Sockets.end());
     return true;
 }
 

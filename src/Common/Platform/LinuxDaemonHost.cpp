@@ -4,7 +4,9 @@
 #include "LinuxProcess.h"
 #include "PidFile.h"
 
-CLinuxDaemonHost::CLinuxDaemonHost(const char* Ident, size_t LogLineLimit) : m_Ident(Ident), m_Log(LogLineLimit) {}
+CLinuxDaemonHost::CLinuxDaemonHost(const char* Ident, size_t LogLineLimit) : m_Ident(Ident), m_Log(LogLineLimit)
+{
+}
 
 void CLinuxDaemonHost::Detach()
 {

@@ -189,9 +189,9 @@ long CEmulatedI2cBus::_Read(uint16_t Address, uint8_t* pBuffer, size_t SizeBytes
     {
         if (Address == c_SensorAddress)
         {
-            pBuffer[i] = i == 0 ? static_cast<uint8_t>(m_Config.SensorValue >> 8)
-                       : i == 1 ? static_cast<uint8_t>(m_Config.SensorValue)
-                                : 0xFF;
+            pBuffer[i] = i == 0   ? static_cast<uint8_t>(m_Config.SensorValue >> 8)
+                         : i == 1 ? static_cast<uint8_t>(m_Config.SensorValue)
+                                  : 0xFF;
             continue;
         }
         pBuffer[i] = m_Eeprom[m_Pointer];

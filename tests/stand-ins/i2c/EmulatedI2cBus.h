@@ -18,11 +18,11 @@ class CEmulatedI2cBus
 public:
     struct Config_t
     {
-        std::string EepromFile;       // empty: no EEPROM
+        std::string EepromFile; // empty: no EEPROM
         bool bSensor = false;
         uint16_t SensorValue = 0;
-        std::string WriteProtectFile; // empty: no write-protect line
-        std::string LogFile;          // empty: no log
+        std::string WriteProtectFile;   // empty: no write-protect line
+        std::string LogFile;            // empty: no log
         bool bEepromReadsFail = false;  // data reads fail; the probe still answers
         bool bEepromWritesFail = false; // data writes fail; setting the address works
         unsigned long Functions = I2C_FUNC_I2C;

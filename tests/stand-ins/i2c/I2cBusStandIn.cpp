@@ -123,17 +123,13 @@ VEX_EXPORT int ioctl(int Fd, unsigned long Request, ...) noexcept
     }
     switch (Request)
     {
-    case I2C_FUNCS:
-        *static_cast<unsigned long*>(pArgument) = pBus->Functions();
-        return 0;
+    case I2C_FUNCS: *static_cast<unsigned long*>(pArgument) = pBus->Functions(); return 0;
     case I2C_SLAVE:
     case I2C_SLAVE_FORCE:
         return pBus->Select(reinterpret_cast<unsigned long>(pArgument)) ? 0 : static_cast<int>(Finish(*pBus, -1));
     case I2C_RDWR:
         return static_cast<int>(Finish(*pBus, pBus->Transfer(*static_cast<i2c_rdwr_ioctl_data*>(pArgument))));
-    default:
-        errno = ENOTTY;
-        return -1;
+    default: errno = ENOTTY; return -1;
     }
 }
 

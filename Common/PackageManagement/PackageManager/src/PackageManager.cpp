@@ -107,7 +107,8 @@ uint32_t CPackageManager::CPayload::GetValue16() const
 
 std::pair<uint16_t, uint16_t> CPackageManager::CPayload::GetPair24() const
 {
-    return {LittleEndian::Read16(m_Header + c_PayloadPair24Offset), LittleEndian::Read16(m_Header + c_PayloadPair24Offset + 2)};
+    return {LittleEndian::Read16(m_Header + c_PayloadPair24Offset),
+            LittleEndian::Read16(m_Header + c_PayloadPair24Offset + 2)};
 }
 
 uint16_t CPackageManager::CPayload::GetStoredDataCrc() const
@@ -233,7 +234,8 @@ uint32_t CPackageManager::GetValue52() const
 
 std::pair<uint16_t, uint16_t> CPackageManager::GetPair56() const
 {
-    return {LittleEndian::Read16(m_Header + c_PackagePair56Offset), LittleEndian::Read16(m_Header + c_PackagePair56Offset + 2)};
+    return {LittleEndian::Read16(m_Header + c_PackagePair56Offset),
+            LittleEndian::Read16(m_Header + c_PackagePair56Offset + 2)};
 }
 
 uint32_t CPackageManager::GetValue60() const

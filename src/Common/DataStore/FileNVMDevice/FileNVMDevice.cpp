@@ -14,9 +14,7 @@ const char* const c_Source = "src/Common/DataStore/FileNVMDevice/FileNVMDevice";
 }
 
 CFileNVMDevice::CFileNVMDevice(std::string FileName, size_t SizeBytes)
-    : m_NVMFile(std::move(FileName)),
-      m_pCache(new (std::nothrow) uint8_t[SizeBytes]),
-      m_SizeBytes(SizeBytes),
+    : m_NVMFile(std::move(FileName)), m_pCache(new (std::nothrow) uint8_t[SizeBytes]), m_SizeBytes(SizeBytes),
       m_bLoaded(false)
 {
     VEX_ASSERT(m_NVMFile.size() > 0, c_Source);

@@ -24,8 +24,8 @@ public:
 
     // Sends WriteSizeBytes bytes, then receives ReadSizeBytes bytes, as one
     // transfer with a repeated start between them. 1 or 2.
-    virtual uint32_t WriteRead(uint16_t Address, const uint8_t* pWriteData, size_t WriteSizeBytes,
-                               uint8_t* pReadBuffer, size_t ReadSizeBytes) = 0;
+    virtual uint32_t WriteRead(uint16_t Address, const uint8_t* pWriteData, size_t WriteSizeBytes, uint8_t* pReadBuffer,
+                               size_t ReadSizeBytes) = 0;
 
     // Whether a device answers at Address: 1 it answers, 2 the address could
     // not be selected, 3 nothing acknowledged.

@@ -57,8 +57,8 @@ uint32_t CLinuxI2c::Read(uint16_t Address, uint8_t* pBuffer, size_t SizeBytes)
     return ::read(m_fd, pBuffer, SizeBytes) < 0 ? e_I2C_Failure : e_I2C_Success;
 }
 
-uint32_t CLinuxI2c::WriteRead(uint16_t Address, const uint8_t* pWriteData, size_t WriteSizeBytes,
-                              uint8_t* pReadBuffer, size_t ReadSizeBytes)
+uint32_t CLinuxI2c::WriteRead(uint16_t Address, const uint8_t* pWriteData, size_t WriteSizeBytes, uint8_t* pReadBuffer,
+                              size_t ReadSizeBytes)
 {
     if (WriteSizeBytes > c_MaxMessageBytes || ReadSizeBytes > c_MaxMessageBytes)
         return e_I2C_Failure;
