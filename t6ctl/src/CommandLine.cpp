@@ -10,7 +10,7 @@ namespace T6Ctl
 {
 namespace
 {
-struct CommandSpec_t
+struct CommandEntry_t
 {
     std::vector<std::string> Words;
     std::string Arguments; // synopsis after the words
@@ -30,9 +30,9 @@ const char* const c_GlobalHelp =
     "  -h, --help             this help, or a command's\n"
     "Exit status: 0 success, 1 failure reported by the module, 2 bad usage, 3 no answer in time.\n";
 
-const std::vector<CommandSpec_t>& Commands()
+const std::vector<CommandEntry_t>& Commands()
 {
-    static const std::vector<CommandSpec_t> s_Commands = {
+    static const std::vector<CommandEntry_t> s_Commands = {
         {{"discover"},
          "[--time S]",
          0,
@@ -139,13 +139,19 @@ std::string Join(const std::vector<std::string>& Words)
     return Text;
 }
 
+// The command's words and its arguments, as a usage line shows them.
+std::string Synopsis(const CommandEntry_t& Entry)
+{
+    return Join(Entry.Words) + (Entry.Arguments.empty() ? "" : " " + Entry.Arguments);
+}
+
 std::string MainHelp()
 {
     std::string Text = "Usage: t6ctl [OPTIONS] COMMAND [ARGS]\n"
                        "Finds, inspects, configures and updates Kelvara Wi-Fi modules on this network.\n\n"
                        "Commands:\n";
-    for (const auto& Spec : Commands())
-        Text += "  " + Join(Spec.Words) + (Spec.Arguments.empty() ? "" : " " + Spec.Arguments) + "\n";
+    for (const auto& Entry : Commands())
+        Text += "  " + Synopsis(Entry) + "\n";
     return Text + "\n" + c_GlobalHelp + "Run \"t6ctl COMMAND --help\" for a command's help.\n";
 }
 
@@ -165,12 +171,12 @@ std::string GroupHelp(const std::string& Group)
 {
     std::string Text = "Usage:\n";
     std::string Details;
-    for (const auto& Spec : Commands())
+    for (const auto& Entry : Commands())
     {
-        if (Spec.Words[0] != Group)
+        if (Entry.Words[0] != Group)
             continue;
-        Text += "  t6ctl " + Join(Spec.Words) + (Spec.Arguments.empty() ? "" : " " + Spec.Arguments) + "\n";
-        Details += "\n" + Join(Spec.Words) + ": " + Spec.Help;
+        Text += "  t6ctl " + Synopsis(Entry) + "\n";
+        Details += "\n" + Join(Entry.Words) + ": " + Entry.Help;
     }
     Text += Details;
     if (Group == "store")
@@ -178,11 +184,10 @@ std::string GroupHelp(const std::string& Group)
     return Text + "\n" + c_GlobalHelp;
 }
 
-std::string CommandHelp(const CommandSpec_t& Spec)
+std::string CommandHelp(const CommandEntry_t& Entry)
 {
-    std::string Text =
-        "Usage: t6ctl " + Join(Spec.Words) + (Spec.Arguments.empty() ? "" : " " + Spec.Arguments) + "\n" + Spec.Help;
-    if (Spec.Words[0] == "store")
+    std::string Text = "Usage: t6ctl " + Synopsis(Entry) + "\n" + Entry.Help;
+    if (Entry.Words[0] == "store")
         Text += StoreObjectList();
     return Text + "\n" + c_GlobalHelp;
 }
@@ -236,8 +241,8 @@ private:
     }
     std::string CommandName() const { return Join(m_Invocation.Command); }
     // Converts the option values; an empty result means all were fine.
-    std::string ApplyOptions(const CommandSpec_t& Spec);
-    std::string ApplyArguments(const CommandSpec_t& Spec, const std::vector<std::string>& Args);
+    std::string ApplyOptions(const CommandEntry_t& Entry);
+    std::string ApplyArguments(const CommandEntry_t& Entry, const std::vector<std::string>& Args);
     std::string UsageHint() const { return "; see t6ctl " + CommandName() + " --help"; }
 
     const std::vector<std::string>& m_Arguments;
@@ -298,29 +303,29 @@ ParseResult_t CParser::Parse()
         return m_bHelp ? Help(MainHelp()) : Error("no command given; see t6ctl --help");
 
     const std::string& Group = Positionals[0];
-    const CommandSpec_t* pSpec = nullptr;
+    const CommandEntry_t* pEntry = nullptr;
     bool bGroupKnown = false;
     std::vector<std::string> SubWords;
-    for (const auto& Spec : Commands())
+    for (const auto& Entry : Commands())
     {
-        if (Spec.Words[0] != Group)
+        if (Entry.Words[0] != Group)
             continue;
         bGroupKnown = true;
-        if (Spec.Words.size() == 1)
+        if (Entry.Words.size() == 1)
         {
-            pSpec = &Spec;
+            pEntry = &Entry;
             break;
         }
-        SubWords.push_back(Spec.Words[1]);
-        if (Positionals.size() > 1 && Positionals[1] == Spec.Words[1])
+        SubWords.push_back(Entry.Words[1]);
+        if (Positionals.size() > 1 && Positionals[1] == Entry.Words[1])
         {
-            pSpec = &Spec;
+            pEntry = &Entry;
             break;
         }
     }
     if (!bGroupKnown)
         return Error("unknown command \"" + Group + "\"; see t6ctl --help");
-    if (pSpec == nullptr)
+    if (pEntry == nullptr)
     {
         if (m_bHelp)
             return Help(GroupHelp(Group));
@@ -333,22 +338,22 @@ ParseResult_t CParser::Parse()
                      Group + " --help");
     }
     if (m_bHelp)
-        return Help(CommandHelp(*pSpec));
+        return Help(CommandHelp(*pEntry));
 
-    m_Invocation.Command = pSpec->Words;
-    std::string Problem = ApplyOptions(*pSpec);
+    m_Invocation.Command = pEntry->Words;
+    std::string Problem = ApplyOptions(*pEntry);
     if (!Problem.empty())
         return Error(Problem);
-    const std::vector<std::string> Args(Positionals.begin() + static_cast<long>(pSpec->Words.size()),
+    const std::vector<std::string> Args(Positionals.begin() + static_cast<long>(pEntry->Words.size()),
                                         Positionals.end());
-    if (Args.size() < pSpec->MinArgs || Args.size() > pSpec->MaxArgs)
+    if (Args.size() < pEntry->MinArgs || Args.size() > pEntry->MaxArgs)
     {
-        const std::string Synopsis = pSpec->Arguments.empty() ? "no arguments" : "usage: " + pSpec->Arguments;
+        const std::string Expected = pEntry->Arguments.empty() ? "no arguments" : "usage: " + pEntry->Arguments;
         return Error(CommandName() +
-                     (Args.size() < pSpec->MinArgs ? ": missing argument (" : ": too many arguments (") + Synopsis +
+                     (Args.size() < pEntry->MinArgs ? ": missing argument (" : ": too many arguments (") + Expected +
                      ")" + UsageHint());
     }
-    Problem = ApplyArguments(*pSpec, Args);
+    Problem = ApplyArguments(*pEntry, Args);
     if (!Problem.empty())
         return Error(Problem);
 
@@ -358,7 +363,7 @@ ParseResult_t CParser::Parse()
     return Result;
 }
 
-std::string CParser::ApplyOptions(const CommandSpec_t& Spec)
+std::string CParser::ApplyOptions(const CommandEntry_t& Entry)
 {
     Invocation_t& Inv = m_Invocation;
     for (const auto& Option : m_Options)
@@ -368,7 +373,7 @@ std::string CParser::ApplyOptions(const CommandSpec_t& Spec)
         const bool bGlobal =
             Name == "--interface" || Name == "--module" || Name == "--timeout" || Name == "--json" || Name == "--yes";
         bool bAllowed = bGlobal;
-        for (const auto& Own : Spec.Options)
+        for (const auto& Own : Entry.Options)
             bAllowed = bAllowed || Own == Name;
         if (!bAllowed)
             return Name + " is not an option of " + CommandName() + UsageHint();
@@ -413,11 +418,11 @@ std::string CParser::ApplyOptions(const CommandSpec_t& Spec)
     return "";
 }
 
-std::string CParser::ApplyArguments(const CommandSpec_t& Spec, const std::vector<std::string>& Args)
+std::string CParser::ApplyArguments(const CommandEntry_t& Entry, const std::vector<std::string>& Args)
 {
     Invocation_t& Inv = m_Invocation;
     const std::string Name = CommandName();
-    if (Spec.Words[0] == "serial")
+    if (Entry.Words[0] == "serial")
     {
         if (!ParseSerialType(Args[0], Inv.Type))
             return "not a serial number type: \"" + Args[0] + "\" (use 1, 2, tla, 4 or psu)" + UsageHint();
@@ -441,14 +446,14 @@ std::string CParser::ApplyArguments(const CommandSpec_t& Spec, const std::vector
             return "not a mode: \"" + Args[0] + "\" (use 0 or 1)" + UsageHint();
         Inv.Type = static_cast<uint32_t>(Args[0][0] - '0');
     }
-    else if (Spec.Words[0] == "store")
+    else if (Entry.Words[0] == "store")
     {
         StoreObject_t Object;
         if (!FindStoreObject(Args[0], Object))
             return "no data-store object \"" + Args[0] + "\"" + UsageHint() + " for the list";
         Inv.ObjectId = Object.ObjectId;
         Inv.ElementSize = Object.ElementSize;
-        const bool bWrite = Spec.Words[1] == "write";
+        const bool bWrite = Entry.Words[1] == "write";
         const bool bHasIndex = Args.size() == (bWrite ? 3u : 2u);
         if (bHasIndex && (!ParseNumber(Args[1], Inv.Index) || Inv.Index >= Object.Elements))
         {

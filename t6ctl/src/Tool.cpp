@@ -99,6 +99,30 @@ uint64_t CTool::Deadline(uint64_t Extra)
     return m_Platform.Clock.NowMs() + m_Inv.TimeoutMs + Extra;
 }
 
+void CTool::ListenForAnnounced(bool bNamed, uint64_t ExtraMs, const std::function<bool()>& Collect)
+{
+    uint64_t Deadline = this->Deadline();
+    bool bFound = false;
+    m_pLink->WaitFor(
+        Deadline,
+        [&](Channel_t Channel, const Datagram_t& Datagram)
+        {
+            if (Channel != e_Channel_Announcements || !m_Discovery.Take(Datagram) || !Collect())
+                return false;
+            if (bNamed)
+                return true;
+            if (!bFound)
+            {
+                bFound = true;
+                const uint64_t Soon = m_Platform.Clock.NowMs() + ExtraMs;
+                Deadline = Soon < Deadline ? Soon : Deadline;
+            }
+            return false;
+        },
+        // The wait took the first deadline; a shortened one ends it here.
+        [&] { return m_Platform.Clock.NowMs() >= Deadline; });
+}
+
 int CTool::ResolveModule(bool bNeedNodeId)
 {
     if (!m_Inv.ModuleText.empty() && !m_Inv.bModuleIsNodeId && !bNeedNodeId)
@@ -106,8 +130,6 @@ int CTool::ResolveModule(bool bNeedNodeId)
         m_Module.Control = {m_Inv.ModuleAddress, c_ModuleControlPort};
         return c_Exit_Success;
     }
-    uint64_t Deadline = this->Deadline();
-    bool bFound = false;
     const auto Matches = [this](const ModuleEntry_t& Module)
     {
         if (m_Inv.ModuleText.empty())
@@ -117,32 +139,17 @@ int CTool::ResolveModule(bool bNeedNodeId)
                    : (Module.Address == m_Inv.ModuleAddress || Module.Control.Address == m_Inv.ModuleAddress);
     };
     std::vector<ModuleEntry_t> Found;
-    m_pLink->WaitFor(
-        Deadline,
-        [&](Channel_t Channel, const Datagram_t& Datagram)
-        {
-            if (Channel != e_Channel_Announcements || !m_Discovery.Take(Datagram))
-                return false;
-            Found.clear();
-            for (const auto& Module : m_Discovery.Modules())
-            {
-                if (Matches(Module))
-                    Found.push_back(Module);
-            }
-            // A named module is found at once; otherwise wait a little for a
-            // second one to answer.
-            if (!Found.empty() && !bFound)
-            {
-                bFound = true;
-                if (!m_Inv.ModuleText.empty())
-                    return true;
-                const uint64_t Soon = m_Platform.Clock.NowMs() + c_SecondModuleMs;
-                Deadline = Soon < Deadline ? Soon : Deadline;
-            }
-            return false;
-        },
-        // The wait took the first deadline; a shortened one ends it here.
-        [&] { return m_Platform.Clock.NowMs() >= Deadline; });
+    ListenForAnnounced(!m_Inv.ModuleText.empty(), c_SecondModuleMs,
+                       [&]
+                       {
+                           Found.clear();
+                           for (const auto& Module : m_Discovery.Modules())
+                           {
+                               if (Matches(Module))
+                                   Found.push_back(Module);
+                           }
+                           return !Found.empty();
+                       });
     if (m_Platform.Console.Interrupted())
         return Fail(c_Exit_Timeout, "interrupted");
     if (Found.empty())

@@ -8,6 +8,7 @@
 #include "ToolPlatform.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,6 +45,12 @@ private:
     bool Confirm(const std::string& Question);
     void Print(const CJsonLine& Json, const std::string& Human);
     uint64_t Deadline(uint64_t Extra = 0);
+    // Listens to the announcements until the answer timeout. After each one
+    // that discovery takes, Collect gathers the entries the command looks for
+    // and tells whether there are any. A named entry ends the wait at once;
+    // otherwise it ends ExtraMs after the first find, so that others can
+    // announce themselves too.
+    void ListenForAnnounced(bool bNamed, uint64_t ExtraMs, const std::function<bool()>& Collect);
 
     // Requests whose answer comes back; repeated every second until
     // answered or the deadline. Each returns c_Exit_Success or the status

@@ -191,31 +191,18 @@ int CTool::RadarWatch()
                          : !bByAddress || Radar.Data.Address == WantedAddress || Radar.Control.Address == WantedAddress;
     };
     std::vector<RadarEntry_t> Found;
-    uint64_t Deadline = this->Deadline();
-    m_pLink->WaitFor(
-        Deadline,
-        [&](Channel_t Channel, const Datagram_t& Datagram)
-        {
-            if (Channel != e_Channel_Announcements || !m_Discovery.Take(Datagram))
-                return false;
-            Found.clear();
-            for (const auto& Radar : m_Discovery.Radars())
-            {
-                if (Matches(Radar))
-                    Found.push_back(Radar);
-            }
-            if (Found.empty())
-                return false;
-            // Named, one is enough; otherwise wait a little for other radars,
-            // which announce about once a second too.
-            if (!m_Inv.Radar.empty())
-                return true;
-            const uint64_t Soon = m_Platform.Clock.NowMs() + c_OtherRadarsMs;
-            Deadline = Soon < Deadline ? Soon : Deadline;
-            return false;
-        },
-        // The wait took the first deadline; a shortened one ends it here.
-        [&] { return m_Platform.Clock.NowMs() >= Deadline; });
+    // Radars announce about once a second too.
+    ListenForAnnounced(!m_Inv.Radar.empty(), c_OtherRadarsMs,
+                       [&]
+                       {
+                           Found.clear();
+                           for (const auto& Radar : m_Discovery.Radars())
+                           {
+                               if (Matches(Radar))
+                                   Found.push_back(Radar);
+                           }
+                           return !Found.empty();
+                       });
     if (m_Platform.Console.Interrupted())
         return Fail(c_Exit_Timeout, "interrupted");
     if (Found.empty())

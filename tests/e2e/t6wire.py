@@ -205,6 +205,25 @@ def put(image, obj, data):
     image[offset:offset + size] = data
 
 
+# A unit's identity as the factory would have written it, for tests that
+# start the manager on a seeded store.
+SEEDED_TLA = "03912345"
+SEEDED = {
+    TYPE1_SERIAL: b"11223344",
+    TLA_SERIAL: SEEDED_TLA.encode(),
+    PSU_SERIAL: b"55667788",
+    MAC1: bytes.fromhex("00c0ffee0001"),
+    MAC2: bytes.fromhex("02c0ffee0002"),
+}
+
+
+def seeded_image():
+    image = blank_image()
+    for obj, data in SEEDED.items():
+        put(image, obj, data)
+    return image
+
+
 def get(image, obj):
     _, offset, size = obj
     return bytes(image[offset:offset + size])

@@ -11,21 +11,7 @@ import t6wire as w
 from sandbox import Sandbox
 from t6run import MODULE, NVM_FILE, Display, Manager, wait_until
 
-TLA = "03912345"
-SEEDED = {
-    w.TYPE1_SERIAL: b"11223344",
-    w.TLA_SERIAL: TLA.encode(),
-    w.PSU_SERIAL: b"55667788",
-    w.MAC1: bytes.fromhex("00c0ffee0001"),
-    w.MAC2: bytes.fromhex("02c0ffee0002"),
-}
-
-
-def seeded_image():
-    image = w.blank_image()
-    for obj, data in SEEDED.items():
-        w.put(image, obj, data)
-    return image
+TLA = w.SEEDED_TLA
 
 
 class AnnouncementTest(unittest.TestCase):
@@ -68,7 +54,7 @@ class RequestTest(unittest.TestCase):
     def test_identity_requests_answered_from_the_store(self):
         with Sandbox() as sb:
             display = Display(sb)
-            manager = Manager(sb, image=seeded_image())
+            manager = Manager(sb, image=w.seeded_image())
             self.assertEqual(w.node_id(TLA), manager.node_id)
             announced = display.announcements.expect(w.is_id(w.SERVICE_INFO))
             self.assertEqual(w.expected_service_info(w.node_id(TLA), MODULE), announced.data)
@@ -82,7 +68,7 @@ class RequestTest(unittest.TestCase):
                 display.request(w.serial_request(serial_type))
                 reply = display.control.recv()
                 self.assertEqual((MODULE, w.CONTROL_PORT), reply.source)
-                self.assertEqual(w.u32(w.SERIAL_RESPONSE) + w.u32(serial_type) + SEEDED[obj], reply.data)
+                self.assertEqual(w.u32(w.SERIAL_RESPONSE) + w.u32(serial_type) + w.SEEDED[obj], reply.data)
 
             # MAC addresses go to the module's data group.
             for mac_type, obj in ((1, w.MAC1), (2, w.MAC2)):
@@ -91,7 +77,7 @@ class RequestTest(unittest.TestCase):
                 display.request(w.mac_request(mac_type))
                 reply = display.data.expect(w.is_id(w.MAC_RESPONSE))
                 self.assertEqual(16, len(reply.data))
-                self.assertEqual(w.u32(mac_type) + SEEDED[obj], reply.data[4:14])
+                self.assertEqual(w.u32(mac_type) + w.SEEDED[obj], reply.data[4:14])
 
             display.data.drain()
             display.request(w.id_only(w.MODE_REQUEST))
@@ -102,7 +88,7 @@ class RequestTest(unittest.TestCase):
     def test_data_store_reads_and_writes_reach_the_file(self):
         with Sandbox() as sb:
             display = Display(sb)
-            Manager(sb, image=seeded_image())
+            Manager(sb, image=w.seeded_image())
 
             def read(object_id, index=0):
                 display.data.drain()
@@ -149,7 +135,7 @@ class RequestTest(unittest.TestCase):
     def test_lan_settings_write_reconfigures_the_lan(self):
         with Sandbox() as sb:
             display = Display(sb)
-            manager = Manager(sb, image=seeded_image())
+            manager = Manager(sb, image=w.seeded_image())
             static = bytes([192, 0, 2, 50, 255, 255, 255, 0])
 
             def commands_for(settings):
@@ -226,7 +212,7 @@ class HostileTrafficTest(unittest.TestCase):
         rng = random.Random(seed)
         with Sandbox() as sb:
             display = Display(sb)
-            manager = Manager(sb, image=seeded_image())
+            manager = Manager(sb, image=w.seeded_image())
             before = sb.read(NVM_FILE)
             mark = len(sb.commands())
             # In bursts the manager's receive queue can hold, each closed by a

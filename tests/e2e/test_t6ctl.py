@@ -16,22 +16,8 @@ from sandbox import Sandbox, bin_dir
 from t6ctlrun import T6Ctl
 from t6run import MODULE, Manager, wait_until
 
-TLA = "03912345"
+TLA = w.SEEDED_TLA
 SILENT = "192.0.2.77"
-SEEDED = {
-    w.TYPE1_SERIAL: b"11223344",
-    w.TLA_SERIAL: TLA.encode(),
-    w.PSU_SERIAL: b"55667788",
-    w.MAC1: bytes.fromhex("00c0ffee0001"),
-    w.MAC2: bytes.fromhex("02c0ffee0002"),
-}
-
-
-def seeded_image():
-    image = w.blank_image()
-    for obj, data in SEEDED.items():
-        w.put(image, obj, data)
-    return image
 
 
 def pakwrap(directory, name, component, payload):
@@ -47,7 +33,7 @@ def pakwrap(directory, name, component, payload):
 class QueryTest(unittest.TestCase):
     def test_every_query_answers_from_the_store_in_text_and_json(self):
         with Sandbox() as sb:
-            manager = Manager(sb, image=seeded_image())
+            manager = Manager(sb, image=w.seeded_image())
             tool = T6Ctl(sb)
             node = "0x%08x" % manager.node_id
 
@@ -81,7 +67,7 @@ class QueryTest(unittest.TestCase):
 
     def test_commands_reach_the_platform_and_changes_are_read_back(self):
         with Sandbox() as sb:
-            Manager(sb, image=seeded_image())
+            Manager(sb, image=w.seeded_image())
             tool = T6Ctl(sb)
 
             # Unconfirmed, nothing is sent; confirmed on standard input, it is.
@@ -124,7 +110,7 @@ class QueryTest(unittest.TestCase):
 
     def test_resets_are_checked_by_reading_back(self):
         with Sandbox() as sb:
-            Manager(sb, image=seeded_image(), args=["--FailsafeSSID", "SafeNet", "--FailsafeKey", "SafeKey1"])
+            Manager(sb, image=w.seeded_image(), args=["--FailsafeSSID", "SafeNet", "--FailsafeKey", "SafeKey1"])
             tool = T6Ctl(sb)
             self.assertEqual([{"reset": "pre-eol", "verified": True}], tool.json("reset", "pre-eol", "--yes"))
             self.assertEqual([{"type": 2, "serial": None, "hex": "ff" * 8}], tool.json("serial", "get", "2"))
@@ -136,7 +122,7 @@ class QueryTest(unittest.TestCase):
 
     def test_mode_set_writes_the_start_options_and_waits_for_the_restart(self):
         with Sandbox() as sb:
-            Manager(sb, image=seeded_image())
+            Manager(sb, image=w.seeded_image())
             tool = T6Ctl(sb)
             # The stand-in reboot returns and the manager then sleeps: the
             # module goes silent and never comes back here.
@@ -174,7 +160,7 @@ class TimeoutTest(unittest.TestCase):
 class UpdateTest(unittest.TestCase):
     def test_update_is_served_flashed_and_reported_stage_by_stage(self):
         with Sandbox(extra_path=[bin_dir()]) as sb:
-            manager = Manager(sb, image=seeded_image())
+            manager = Manager(sb, image=w.seeded_image())
             tool = T6Ctl(sb)
             firmware = bytes((i * 7 + 3) & 0xFF for i in range(300000))
             package = pakwrap(sb.scratch, "Update.vpkg", 12, firmware)
@@ -197,7 +183,7 @@ class UpdateTest(unittest.TestCase):
     def test_refused_update_and_unfit_packages(self):
         # Without Pakunwrap on the module's PATH every package is refused.
         with Sandbox() as sb:
-            Manager(sb, image=seeded_image())
+            Manager(sb, image=w.seeded_image())
             tool = T6Ctl(sb)
             good = pakwrap(sb.scratch, "Good.vpkg", 12, b"firmware" * 100)
             refused = tool.run("update", good, "--yes", "--json")
