@@ -103,6 +103,15 @@ class BridgeScene:
         self.display = sb.display.udp(bind=("192.0.2.2", 0))
         self.manager = sb.module.udp(bind=(MODULE_WIRED, NOTIFY_PORT))
 
+    def radar_is_a_station(self, signal_dbm, station_lines=""):
+        """The radar host as the wireless tool would list it, with its MAC
+        known to the module, so the bridge can fill in its signal."""
+        mac = self.sb.radar.mac()
+        self.sb.write(STATION_FILE, "Station %s (on wlan0)\n%s\tsignal avg:\t%d [%d] dBm\n"
+                      % (mac, station_lines, signal_dbm, signal_dbm))
+        self.sb.module.ip("neigh", "replace", RADAR, "lladdr", mac, "dev", "wlan0", "nud", "permanent")
+        return mac
+
     def start_bridge(self, *extra, detach=False, station_file=STATION_FILE):
         args = [bin_dir() + "/KBridge", "--KelvaraNotifyPort", str(NOTIFY_PORT)]
         if station_file:

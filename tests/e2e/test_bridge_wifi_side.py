@@ -11,7 +11,7 @@ import time
 import unittest
 
 from bridge_scene import (CONTROL_PORT, DISPLAY_DATA_GROUP, DISPLAY_DATA_PORT, MODULE_WIRED, MODULE_WIRELESS,
-                          RADAR, RADAR_DATA_RX, STATION_FILE, BridgeScene, node_id, service_info,
+                          RADAR, RADAR_DATA_RX, BridgeScene, node_id, service_info,
                           signal_report, socket_memory)
 from sandbox import Sandbox, bin_dir
 from t6run import Display, Manager
@@ -189,9 +189,7 @@ print(json.dumps({"delays": delays, "reports": reports}))
     def test_reports_from_unresolvable_hosts_do_not_stall_the_radars_stream(self):
         with BridgeScene() as scene:
             sb = scene.sb
-            mac = sb.radar.mac()
-            sb.write(STATION_FILE, "Station %s (on wlan0)\n\tsignal avg:\t-55 [-55] dBm\n" % mac)
-            sb.module.ip("neigh", "replace", RADAR, "lladdr", mac, "dev", "wlan0", "nud", "permanent")
+            scene.radar_is_a_station(-55)
             # The radar host asks ARP with its own address only, so the module
             # never learns the forged ones.
             for key in ("all", "eth0"):

@@ -11,7 +11,7 @@ import unittest
 
 import t6wire as w
 from bridge_scene import (CONTROL_PORT, DISPLAY_DATA_GROUP, DISPLAY_DATA_PORT, RADAR, RADAR_DATA_RX,
-                          RADAR_NODE_ID, STATION_FILE, BridgeScene, service_info, signal_report)
+                          RADAR_NODE_ID, BridgeScene, service_info, signal_report)
 from sandbox import Sandbox, bin_dir
 from t6ctlrun import T6Ctl
 from t6run import MODULE, Manager, wait_until
@@ -224,9 +224,7 @@ class BridgeTest(unittest.TestCase):
     def test_discover_and_watch_a_relayed_radar(self):
         with BridgeScene() as scene:
             sb = scene.sb
-            mac = sb.radar.mac()
-            sb.write(STATION_FILE, "Station %s (on wlan0)\n\tsignal avg:\t-61 [-61] dBm\n" % mac)
-            sb.module.ip("neigh", "replace", RADAR, "lladdr", mac, "dev", "wlan0", "nud", "permanent")
+            scene.radar_is_a_station(-61)
             scene.start_bridge()
             scene.wait_until_listening()
             scene.announce_until_relayed()
